@@ -11,5 +11,5 @@ ctest --test-dir "$top/build" --output-on-failure -j2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"$top/scripts/build.sh" "$top/build-asan" -DKORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+"$top/scripts/build.sh" "$top/build-asan" -DKORVANE_SANITIZE=ON
 ctest --test-dir "$top/build-asan" --output-on-failure -j2
