@@ -54,8 +54,10 @@ void Guarded(const std::function<void()>& handler) {
     }
 }
 
-TApplication::TApplication(int& argc, char** argv)
-    : TComponent(nullptr), FQtApp(std::make_unique<QApplication>(argc, argv)) {
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+    // A test harness may have its Qt application already.
+    if (!QCoreApplication::instance())
+        FQtApp = std::make_unique<QApplication>(argc, argv);
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
     SubstituteFonts();
@@ -103,6 +105,8 @@ void TApplication::Run() {
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 int TApplication::MessageBox(const char* Text, const char* Caption, UINT Flags) {
+    if (MessageBoxSeam)
+        return MessageBoxSeam(Text, Caption, Flags);
     QMessageBox box(IconOf(Flags), ToQString(Caption), ToQString(Text), QMessageBox::Ok);
     box.exec();
     return IDOK;

@@ -28,6 +28,10 @@ public:
     // The chosen path after a run that was accepted; the starting file of the next run.
     std::string FileName;
     TOpenOptions Options{TOpenOption::ofHideReadOnly, TOpenOption::ofEnableSizing};
+
+    // Tests put a stand-in for the user here: when set, Execute() calls it instead of showing
+    // the dialog, and it fills FileName (and Files) as the user's choice would.
+    inline static std::function<bool(TFileDialog& dialog)> ExecuteSeam;
 };
 
 class TOpenDialog : public TFileDialog {

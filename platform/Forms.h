@@ -121,6 +121,11 @@ public:
     void Minimize();
     TForm* MainForm() const { return FMainForm; }
 
+    // Tests put a stand-in for the user here: when set, MessageBox() (and so ShowException and
+    // MessageDlg) calls it instead of showing a box, and returns what it returns.
+    std::function<int(const std::string& text, const std::string& caption, UINT flags)>
+        MessageBoxSeam;
+
 private:
     void FormCreated(TForm* form);
 
