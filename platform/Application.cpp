@@ -1,0 +1,137 @@
+#include "Forms.h"
+
+#include "qt/Convert.h"
+#include "qt/FormWidget.h"
+#include "qt/Guard.h"
+#include "qt/Hints.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMessageBox>
+#include <QWidget>
+#include <climits>
+#include <unistd.h>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The layouts name Windows fonts; these are the closest faces a Debian desktop has.
+void SubstituteFonts() {
+    QFont::insertSubstitutions("MS Sans Serif", {"DejaVu Sans", "Liberation Sans"});
+    QFont::insertSubstitutions("Verdana", {"DejaVu Sans"});
+    QFont::insertSubstitutions("Monotype Corsiva", {"DejaVu Serif"});
+    QFont::insertSubstitutions(QString::fromUtf8("宋体"), {"WenQuanYi Micro Hei"});
+    QFont::insertSubstitutions(QString::fromUtf8("新宋体"), {"WenQuanYi Micro Hei Mono"});
+}
+
+QMessageBox::Icon IconOf(UINT flags) {
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+void Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const Exception& e) {
+        Application->ShowException(&e);
+    } catch (const std::exception& e) {
+        const Exception wrapped(e.what());
+        Application->ShowException(&wrapped);
+    } catch (...) {
+        const Exception wrapped("");
+        Application->ShowException(&wrapped);
+    }
+}
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+    // A test harness may have its Qt application already.
+    if (!QCoreApplication::instance())
+        FQtApp = std::make_unique<QApplication>(argc, argv);
+    Application = this;
+    QApplication::setQuitOnLastWindowClosed(false);
+    SubstituteFonts();
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    ShutdownHints();
+    FQtApp.reset();
+    if (Application == this)
+        Application = nullptr;
+}
+
+std::string TApplication::ExeName() const {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+std::string TApplication::Title() const { return DefaultTitle(ExeName()); }
+
+std::string DefaultTitle(const std::string& exeName) {
+    std::string title = ExtractFileName(exeName);
+    title = title.substr(0, title.find('.'));
+    for (size_t i = 1; i < title.size(); ++i)
+        if (title[i] >= 'A' && title[i] <= 'Z')
+            title[i] = static_cast<char>(title[i] - 'A' + 'a');
+    return title;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::FormCreated(TForm* form) {
+    if (!FMainForm)
+        FMainForm = form;
+    form->DoCreate();
+}
+
+void TApplication::Run() {
+    if (FTerminated || !FMainForm)
+        return;
+    FMainForm->FWidget->setWindowTitle(ToQString(Title()));
+    FMainForm->Show();
+    QApplication::exec();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+int TApplication::MessageBox(const char* Text, const char* Caption, UINT Flags) {
+    if (MessageBoxSeam)
+        return MessageBoxSeam(Text, Caption, Flags);
+    QMessageBox box(IconOf(Flags), ToQString(Caption), ToQString(Text), QMessageBox::Ok);
+    box.exec();
+    return IDOK;
+}
+
+void TApplication::ShowException(const Exception* E) {
+    MessageBox(ExceptionText(E->Message()).c_str(), Title().c_str(), MB_OK | MB_ICONERROR);
+}
+
+// A full stop is added unless the message is empty or already ends in one (or in a character
+// that sorts before it, as most punctuation does).
+std::string ExceptionText(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        message += '.';
+    return message;
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    QCoreApplication::exit(0);
+}
+
+void TApplication::Minimize() {
+    if (FMainForm)
+        FMainForm->FWidget->showMinimized();
+}

@@ -1,0 +1,95 @@
+// The visual control: one Qt widget behind a VCL-shaped face.
+#pragma once
+
+#include "Classes.h"
+#include "Graphics.h"
+
+#include <string>
+
+class QWidget;
+class TForm;
+class TPopupMenu;
+
+enum class TCursor { crDefault, crHandPoint };
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int value);
+    void SetTop(int value);
+    void SetWidth(int value);
+    void SetHeight(int value);
+    void SetBounds(int left, int top, int width, int height);
+    bool Visible() const;
+    void SetVisible(bool value);
+    bool Enabled() const;
+    void SetEnabled(bool value);
+
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& value);
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& value) { FHint = value; }
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool value);
+
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value);
+    const TFont& Font() const { return FFont; }
+    void SetFont(const TFont& value);
+    void SetFontColor(TColor value);
+    // Follows the parent's client area (alClient).
+    bool AlignClient = false;
+
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* menu);
+    void SetCursor(TCursor cursor);
+
+    // Asks for a repaint at the next paint; Repaint() paints at once, also with no event loop running.
+    void Invalidate();
+    void Repaint();
+
+    TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+
+    // The Qt widget behind the control, for the platform layer and tests only.
+    QWidget* Widget() const { return FWidget; }
+    // Controls with a window of their own lie above the painted ones, whatever their order.
+    virtual bool IsWindowed() const { return false; }
+    // Places the control's widget on the form; called once by the layout loader.
+    void SetParentWidget(QWidget* parent);
+
+    // Entry points for the widget's events; each runs the handler under the exception guard.
+    void DoClick();
+    bool DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    bool DoMouseMove(TShiftState shift, int x, int y);
+    bool DoMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void DoMouseEnter();
+    void DoMouseLeave();
+
+protected:
+    void SetWidget(QWidget* widget);
+    // For controls whose widget must go before the rest of the control.
+    void DestroyWidget();
+    virtual void CaptionChanged() {}
+    virtual void FontChanged();
+    virtual void ColorChanged() {}
+
+private:
+    QWidget* FWidget = nullptr;
+    std::string FCaption;
+    std::string FHint;
+    bool FShowHint = false;
+    TColor FColor = clBtnFace;
+    TFont FFont;
+    TPopupMenu* FPopupMenu = nullptr;
+};

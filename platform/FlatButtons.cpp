@@ -1,0 +1,109 @@
+#include "FlatControls.h"
+
+#include "qt/Bridge.h"
+#include "qt/Paint.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+
+namespace {
+
+class FlatButtonWidget : public Bridged<QAbstractButton> {
+public:
+    explicit FlatButtonWidget(TFlatSpeedButton* button) : Bridged(button), FButton(button) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect r = rect();
+        const bool hot = underMouse();
+        const TColor face = isDown() ? FButton->ColorDown
+                            : hot    ? FButton->ColorFocused
+                                     : FButton->Color();
+        p.fillRect(r, ToQColor(face));
+        p.setPen(ToQColor(FButton->ColorBorder));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        const QRect inner = r.adjusted(1, 1, -1, -1);
+        if (isDown())
+            DrawEdge(p, inner, EdgeKind::Sunken, ToQColor(FButton->ColorHighLight),
+                     ToQColor(FButton->ColorShadow));
+        else if (hot)
+            DrawEdge(p, inner, EdgeKind::Raised, ToQColor(FButton->ColorHighLight),
+                     ToQColor(FButton->ColorShadow));
+        p.setPen(ToQColor(FButton->Font().Color));
+        p.setFont(font());
+        p.drawText(isDown() ? r.translated(1, 1) : r, Qt::AlignCenter | Qt::TextShowMnemonic,
+                   text());
+    }
+
+private:
+    TFlatSpeedButton* FButton;
+};
+
+class FlatCheckWidget : public Bridged<QAbstractButton> {
+public:
+    explicit FlatCheckWidget(TFlatCheckBox* box) : Bridged(box), FBox(box) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), ToQColor(FBox->Color()));
+        const int side = 11;
+        const QRect box(1, (height() - side) / 2, side, side);
+        const TColor face = isDown() ? FBox->ColorDown : underMouse() ? FBox->ColorFocused
+                                                                      : clWhite;
+        p.fillRect(box, ToQColor(face));
+        p.setPen(ToQColor(FBox->ColorBorder));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        if (isChecked()) {
+            p.setPen(QPen(ToQColor(FBox->ColorCheck), 2));
+            p.drawPolyline(QPolygon({box.topLeft() + QPoint(2, 5), box.topLeft() + QPoint(4, 8),
+                                     box.topLeft() + QPoint(8, 2)}));
+        }
+        p.setPen(ToQColor(FBox->Font().Color));
+        p.setFont(font());
+        p.drawText(rect().adjusted(side + 5, 0, 0, 0), Qt::AlignVCenter | Qt::TextShowMnemonic,
+                   text());
+        if (hasFocus()) {
+            p.setPen(QPen(ToQColor(FBox->ColorBorder), 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(side + 3, 0, -1, -1));
+        }
+    }
+
+private:
+    TFlatCheckBox* FBox;
+};
+
+} // namespace
+
+TFlatSpeedButton::TFlatSpeedButton(TComponent* AOwner) : TControl(AOwner) {
+    auto* w = new FlatButtonWidget(this);
+    w->setAttribute(Qt::WA_Hover);
+    w->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(w, &QAbstractButton::clicked, [this] { DoClick(); });
+    SetWidget(w);
+}
+
+void TFlatSpeedButton::CaptionChanged() {
+    static_cast<QAbstractButton*>(Widget())->setText(ToQString(Caption()));
+}
+
+TFlatCheckBox::TFlatCheckBox(TComponent* AOwner) : TControl(AOwner) {
+    auto* w = new FlatCheckWidget(this);
+    w->setAttribute(Qt::WA_Hover);
+    w->setCheckable(true);
+    w->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(w, &QAbstractButton::clicked, [this] { DoClick(); });
+    SetWidget(w);
+}
+
+bool TFlatCheckBox::Checked() const {
+    return static_cast<QAbstractButton*>(Widget())->isChecked();
+}
+void TFlatCheckBox::SetChecked(bool value) {
+    static_cast<QAbstractButton*>(Widget())->setChecked(value);
+}
+
+void TFlatCheckBox::CaptionChanged() {
+    static_cast<QAbstractButton*>(Widget())->setText(ToQString(Caption()));
+}

@@ -1,0 +1,155 @@
+#include "Forms.h"
+
+#include "qt/FormWidget.h"
+#include "qt/Guard.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+#include <algorithm>
+
+QEvent::Type MessageEvent::Kind() {
+    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kind;
+}
+
+TFormWidget::TFormWidget(TForm* form)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), FForm(form) {}
+
+bool TFormWidget::event(QEvent* e) {
+    if (e->type() == MessageEvent::Kind()) {
+        TMessage& m = static_cast<MessageEvent*>(e)->Message;
+        Guarded([&] { FForm->Dispatch(m); });
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TFormWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    for (int i = 0; i < FForm->ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<TControl*>(FForm->Components(i)); c && c->AlignClient)
+            c->SetBounds(0, 0, width(), height());
+}
+
+void TFormWidget::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    Guarded([&] { FForm->Close(); });
+}
+
+void TFormWidget::dragEnterEvent(QDragEnterEvent* e) {
+    if (AcceptFiles && e->mimeData()->hasFormat("text/uri-list"))
+        e->acceptProposedAction();
+}
+
+void TFormWidget::dragMoveEvent(QDragMoveEvent* e) {
+    if (AcceptFiles && e->mimeData()->hasFormat("text/uri-list"))
+        e->acceptProposedAction();
+}
+
+// The drop is queued as a message, not handled here: a drop made while a batch runs waits for
+// that batch's next dispatch, and the file manager is not kept waiting for the digests.
+void TFormWidget::dropEvent(QDropEvent* e) {
+    if (!AcceptFiles)
+        return;
+    HDROP drop = NewDropFromUriList(e->mimeData()->data("text/uri-list"));
+    if (!drop)
+        return;
+    e->acceptProposedAction();
+    FForm->PostMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+}
+
+TForm::TForm(TComponent* AOwner)
+    : TComponent(AOwner), FWidget(std::make_unique<TFormWidget>(this)) {}
+
+TForm::~TForm() {
+    // Controls own widgets that are children of the form's window: they go first.
+    DestroyComponents();
+    FWidget.reset();
+}
+
+QWidget* TForm::Widget() const { return FWidget.get(); }
+int TForm::Left() const { return FWidget->x(); }
+int TForm::Top() const { return FWidget->y(); }
+int TForm::Width() const { return FWidget->width(); }
+int TForm::Height() const { return FWidget->height(); }
+void TForm::SetLeft(int value) { FWidget->move(value, FWidget->y()); }
+void TForm::SetTop(int value) { FWidget->move(FWidget->x(), value); }
+void TForm::SetHeight(int value) { FWidget->resize(FWidget->width(), value); }
+bool TForm::Visible() const { return FWidget->isVisible(); }
+
+HWND TForm::Handle() const { return reinterpret_cast<HWND>(const_cast<TForm*>(this)); }
+
+TForm* TForm::FromHandle(HWND handle) { return reinterpret_cast<TForm*>(handle); }
+
+void TForm::DoCreate() {
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TForm::DoShow() {
+    if (OnShow)
+        Guarded([&] { OnShow(this); });
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    if (FCenterOnFirstShow) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        FWidget->move(screen.x() + (screen.width() - Width()) / 2,
+                      screen.y() + (screen.height() - Height()) / 2);
+    } else if (FCenterOverMainForm && Application->MainForm()) {
+        const TForm* main = Application->MainForm();
+        FWidget->move(std::max(0, main->Left() + (main->Width() - Width()) / 2),
+                      std::max(0, main->Top() + (main->Height() - Height()) / 2));
+    }
+}
+
+void TForm::Show() {
+    DoShow();
+    FWidget->show();
+}
+
+void TForm::Hide() { FWidget->hide(); }
+
+void TForm::Close() {
+    if (Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    FWidget->hide();
+    if (FModalLoop)
+        FModalLoop->exit();
+}
+
+TModalResult TForm::ShowModal() {
+    FModalResult = TModalResult::mrNone;
+    FWidget->setWindowModality(Qt::ApplicationModal);
+    Show();
+    QEventLoop loop;
+    FModalLoop = &loop;
+    loop.exec();
+    FModalLoop = nullptr;
+    FWidget->hide();
+    FWidget->setWindowModality(Qt::NonModal);
+    if (FModalResult == TModalResult::mrNone)
+        FModalResult = TModalResult::mrCancel;
+    return FModalResult;
+}
+
+void TForm::Dispatch(TMessage& Message) {
+    // Nobody took the drop: its names are released all the same.
+    if (Message.Msg == WM_DROPFILES)
+        DragFinish(reinterpret_cast<HDROP>(Message.WParam));
+}
+
+void TForm::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    QCoreApplication::postEvent(FWidget.get(), new MessageEvent(TMessage{msg, wParam, lParam, 0}));
+}
+
+void TForm::ThrowMissing(const std::string& name) {
+    throw Exception("The layout has no component " + name);
+}

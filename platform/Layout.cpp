@@ -1,0 +1,334 @@
+// Reads a window's layout, a JSON description in the program's resources, into live controls:
+// what a form designer's file does for a form, kept as data rather than code.
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "FlatControls.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "qt/Convert.h"
+#include "qt/FormWidget.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
+#include <map>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) { throw Exception("Layout: " + what); }
+
+std::string Str(const QJsonValue& v) { return v.toString().toStdString(); }
+std::string Bytes(const QJsonValue& v) { return v.toString().toUtf8().toStdString(); }
+
+TColor Color(const QJsonValue& v) {
+    if (v.isArray()) {
+        const QJsonArray a = v.toArray();
+        return RGB(a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt());
+    }
+    static const std::map<std::string, TColor> named = {
+        {"clBlack", clBlack},     {"clWhite", clWhite},           {"clBlue", clBlue},
+        {"clNavy", clNavy},       {"clBtnFace", clBtnFace},       {"clWindowText", clWindowText},
+    };
+    const auto it = named.find(Str(v));
+    if (it == named.end())
+        Fail("unknown colour " + Str(v));
+    return it->second;
+}
+
+TFont Font(const QJsonValue& v, TFont font) {
+    const QJsonObject o = v.toObject();
+    if (o.contains("Name"))
+        font.Name = Bytes(o["Name"]);
+    if (o.contains("Height"))
+        font.Height = o["Height"].toInt();
+    if (o.contains("Color"))
+        font.Color = Color(o["Color"]);
+    for (const QJsonValue& style : o["Style"].toArray()) {
+        font.Bold |= style.toString() == "fsBold";
+        font.Italic |= style.toString() == "fsItalic";
+    }
+    return font;
+}
+
+struct Loader {
+    TForm* Form;
+    const TEventBindings& Events;
+    TFont FormFont;
+    std::vector<std::pair<TControl*, std::string>> PopupRefs;
+
+    template <class Map> auto Handler(const Map& map, const QJsonValue& v) const {
+        const auto it = map.find(Str(v));
+        if (it == map.end())
+            Fail("no handler " + Str(v));
+        return it->second;
+    }
+
+    // Properties every control has; false when the key is not one of them.
+    bool Common(TControl* c, const QString& key, const QJsonValue& v) {
+        if (key == "Left")
+            c->SetLeft(v.toInt());
+        else if (key == "Top")
+            c->SetTop(v.toInt());
+        else if (key == "Width")
+            c->SetWidth(v.toInt());
+        else if (key == "Height")
+            c->SetHeight(v.toInt());
+        else if (key == "Caption")
+            c->SetCaption(Bytes(v));
+        else if (key == "Hint")
+            c->SetHint(Bytes(v));
+        else if (key == "ShowHint")
+            c->SetShowHint(v.toBool());
+        else if (key == "Color")
+            c->SetColor(Color(v));
+        else if (key == "Font")
+            c->SetFont(Font(v, c->Font()));
+        else if (key == "Align")
+            c->AlignClient = v.toString() == "alClient";
+        else if (key == "Enabled")
+            c->SetEnabled(v.toBool());
+        else if (key == "Visible")
+            c->SetVisible(v.toBool());
+        else if (key == "Cursor")
+            c->SetCursor(v.toString() == "crHandPoint" ? TCursor::crHandPoint : TCursor::crDefault);
+        else if (key == "TabOrder")
+            ; // tab order follows the order of the layout
+        else if (key == "OnClick")
+            c->OnClick = Handler(Events.Notify, v);
+        else if (key == "OnMouseEnter")
+            c->OnMouseEnter = Handler(Events.Notify, v);
+        else if (key == "OnMouseLeave")
+            c->OnMouseLeave = Handler(Events.Notify, v);
+        else if (key == "OnMouseDown")
+            c->OnMouseDown = Handler(Events.Mouse, v);
+        else if (key == "OnMouseUp")
+            c->OnMouseUp = Handler(Events.Mouse, v);
+        else if (key == "OnMouseMove")
+            c->OnMouseMove = Handler(Events.MouseMove, v);
+        else if (key == "PopupMenu")
+            PopupRefs.emplace_back(c, Str(v));
+        else
+            return false;
+        return true;
+    }
+
+    static bool Specific(TComponent* c, const QString& key, const QJsonValue& v) {
+        if (auto* s = dynamic_cast<TShape*>(c)) {
+            if (key == "BrushColor")
+                return s->BrushColor = Color(v), true;
+            if (key == "PenColor")
+                return s->PenColor = Color(v), true;
+        }
+        if (auto* i = dynamic_cast<TImage*>(c)) {
+            if (key == "Picture")
+                return i->Picture.LoadFromResource(Str(v)), true;
+            if (key == "Stretch")
+                return i->Stretch = v.toBool(), true;
+            if (key == "Center")
+                return i->Center = v.toBool(), true;
+            if (key == "Transparent")
+                return i->Transparent = v.toBool(), true;
+            if (key == "AutoSize")
+                return i->AutoSize = v.toBool(), true;
+        }
+        if (auto* l = dynamic_cast<TLabel*>(c)) {
+            if (key == "AutoSize")
+                return l->AutoSize = v.toBool(), true;
+            if (key == "Transparent")
+                return true; // labels are always transparent
+        }
+        if (auto* b = dynamic_cast<TSpeedButton*>(c)) {
+            if (key == "Flat")
+                return b->Flat = v.toBool(), true;
+        }
+        if (auto* b = dynamic_cast<TFlatSpeedButton*>(c)) {
+            if (key == "ColorFocused")
+                return b->ColorFocused = Color(v), true;
+            if (key == "ColorDown")
+                return b->ColorDown = Color(v), true;
+            if (key == "ColorBorder")
+                return b->ColorBorder = Color(v), true;
+            if (key == "ColorHighLight")
+                return b->ColorHighLight = Color(v), true;
+            if (key == "ColorShadow")
+                return b->ColorShadow = Color(v), true;
+        }
+        if (auto* b = dynamic_cast<TFlatCheckBox*>(c)) {
+            if (key == "Checked")
+                return b->SetChecked(v.toBool()), true;
+            if (key == "ColorFocused")
+                return b->ColorFocused = Color(v), true;
+            if (key == "ColorDown")
+                return b->ColorDown = Color(v), true;
+            if (key == "ColorBorder")
+                return b->ColorBorder = Color(v), true;
+        }
+        if (auto* g = dynamic_cast<TFlatGauge*>(c)) {
+            if (key == "MinValue")
+                return g->MinValue = v.toInt(), true;
+            if (key == "MaxValue")
+                return g->MaxValue = v.toInt(), true;
+            if (key == "Progress")
+                return g->SetProgress(v.toInt()), true;
+            if (key == "ShowText")
+                return g->ShowText = v.toBool(), true;
+            if (key == "BarColor")
+                return g->BarColor = Color(v), true;
+            if (key == "BorderColor")
+                return g->BorderColor = Color(v), true;
+        }
+        if (auto* l = dynamic_cast<TListView*>(c)) {
+            if (key == "Columns") {
+                std::vector<TListColumn> columns;
+                for (const QJsonValue& col : v.toArray())
+                    columns.push_back({Bytes(col["Caption"]), col["Width"].toInt()});
+                return l->SetColumns(columns), true;
+            }
+            const std::map<QString, bool TListView::*> flags = {
+                {"GridLines", &TListView::GridLines},     {"RowSelect", &TListView::RowSelect},
+                {"MultiSelect", &TListView::MultiSelect}, {"ReadOnly", &TListView::ReadOnly},
+                {"ColumnClick", &TListView::ColumnClick},
+                {"HideSelection", &TListView::HideSelection}};
+            if (const auto it = flags.find(key); it != flags.end())
+                return l->*(it->second) = v.toBool(), l->ApplySettings(), true;
+        }
+        if (auto* d = dynamic_cast<TFileDialog*>(c)) {
+            if (key == "Title")
+                return d->Title = Bytes(v), true;
+            if (key == "Filter")
+                return d->Filter = Bytes(v), true;
+            if (key == "DefaultExt")
+                return d->DefaultExt = Bytes(v), true;
+        }
+        if (auto* h = dynamic_cast<TFlatHint*>(c)) {
+            if (key == "Font")
+                return h->Font = Font(v, h->Font), true;
+            if (key == "ColorBackground")
+                return h->ColorBackground = Color(v), true;
+            if (key == "ColorBorder")
+                return h->ColorBorder = Color(v), true;
+            if (key == "ColorArrowBackground")
+                return h->ColorArrowBackground = Color(v), true;
+            if (key == "ColorArrow")
+                return h->ColorArrow = Color(v), true;
+            if (key == "MaxHintWidth")
+                return h->MaxHintWidth = v.toInt(), true;
+        }
+        if (dynamic_cast<TBevel*>(c) && key == "Shape")
+            return true; // the bevel draws its top line only
+        return false;
+    }
+
+    TComponent* Create(const std::string& cls) {
+        static const std::map<std::string, std::function<TComponent*(TComponent*)>> factory = {
+            {"TShape", [](TComponent* o) { return new TShape(o); }},
+            {"TImage", [](TComponent* o) { return new TImage(o); }},
+            {"TBevel", [](TComponent* o) { return new TBevel(o); }},
+            {"TLabel", [](TComponent* o) { return new TLabel(o); }},
+            {"TSpeedButton", [](TComponent* o) { return new TSpeedButton(o); }},
+            {"TFlatSpeedButton", [](TComponent* o) { return new TFlatSpeedButton(o); }},
+            {"TFlatCheckBox", [](TComponent* o) { return new TFlatCheckBox(o); }},
+            {"TFlatGauge", [](TComponent* o) { return new TFlatGauge(o); }},
+            {"TListView", [](TComponent* o) { return new TListView(o); }},
+            {"TOpenDialog", [](TComponent* o) { return new TOpenDialog(o); }},
+            {"TSaveDialog", [](TComponent* o) { return new TSaveDialog(o); }},
+            {"TPopupMenu", [](TComponent* o) { return new TPopupMenu(o); }},
+            {"TFlatHint", [](TComponent* o) { return new TFlatHint(o); }},
+        };
+        const auto it = factory.find(cls);
+        if (it == factory.end())
+            Fail("unknown class " + cls);
+        return it->second(Form);
+    }
+
+    void Menu(TPopupMenu* menu, const QJsonArray& items) {
+        for (const QJsonValue& v : items) {
+            const QJsonObject o = v.toObject();
+            auto* item = new TMenuItem(Form);
+            item->SetName(Str(o["name"]));
+            item->SetCaption(Bytes(o["Caption"]));
+            item->SetEnabled(o["Enabled"].toBool(true));
+            if (o.contains("OnClick"))
+                item->OnClick = Handler(Events.Notify, o["OnClick"]);
+            menu->Add(item);
+        }
+    }
+
+    void Component(const QJsonObject& o) {
+        TComponent* c = Create(Str(o["class"]));
+        c->SetName(Str(o["name"]));
+        auto* control = dynamic_cast<TControl*>(c);
+        if (control) {
+            control->SetFont(FormFont);
+            control->SetParentWidget(Form->Widget());
+        }
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QString key = it.key();
+            if (key == "class" || key == "name")
+                continue;
+            if (auto* menu = dynamic_cast<TPopupMenu*>(c)) {
+                if (key == "Items") {
+                    Menu(menu, it.value().toArray());
+                    continue;
+                }
+                if (key == "OnPopup") {
+                    menu->OnPopup = Handler(Events.Notify, it.value());
+                    continue;
+                }
+                if (key == "AutoHotkeys")
+                    continue; // captions never get accelerator letters made for them
+            }
+            if (control && Common(control, key, it.value()))
+                continue;
+            if (!Specific(c, key, it.value()))
+                Fail(c->Name() + " has no property " + key.toStdString());
+        }
+        if (auto* image = dynamic_cast<TImage*>(c))
+            image->PictureChanged();
+        if (control)
+            control->Widget()->raise();
+    }
+};
+
+} // namespace
+
+void TForm::LoadLayout(const std::string& name, const TEventBindings& events) {
+    QFile file(QString::fromStdString(":/layouts/" + name + ".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        Fail("cannot read " + name);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (doc.isNull())
+        Fail(name + ": " + error.errorString().toStdString());
+    const QJsonObject form = doc.object();
+
+    Loader loader{this, events, Font(form["Font"], TFont{}), {}};
+    FCaption = Bytes(form["Caption"]);
+    FWidget->resize(form["ClientWidth"].toInt(), form["ClientHeight"].toInt());
+    FWidget->setFont(ToQFont(loader.FormFont));
+    const QString position = form["Position"].toString();
+    FCenterOnFirstShow = position == "poScreenCenter";
+    FCenterOverMainForm = position == "poMainFormCenter";
+    if (form.contains("OnCreate"))
+        OnCreate = loader.Handler(events.Notify, form["OnCreate"]);
+    if (form.contains("OnShow"))
+        OnShow = loader.Handler(events.Notify, form["OnShow"]);
+
+    for (const QJsonValue& v : form["Components"].toArray())
+        loader.Component(v.toObject());
+    for (auto& [control, menuName] : loader.PopupRefs) {
+        auto* menu = dynamic_cast<TPopupMenu*>(FindComponent(menuName));
+        if (!menu)
+            Fail("no popup menu " + menuName);
+        control->SetPopupMenu(menu);
+    }
+    // Controls with windows of their own lie above the painted ones.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<TControl*>(Components(i)); c && c->IsWindowed())
+            c->Widget()->raise();
+}

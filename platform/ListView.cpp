@@ -1,0 +1,215 @@
+#include "ComCtrls.h"
+
+#include "qt/Bridge.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
+
+// Rows live in TListItems; the model only answers the view's questions about them, so an
+// insert costs the view nothing per existing row.
+class ListModel : public QAbstractTableModel {
+public:
+    explicit ListModel(TListView* view) : FView(view) {}
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : FView->Items()->Count();
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(FView->Columns().size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const TListItem* item = (*FView->Items())[index.row()];
+        if (index.column() == 0)
+            return ToQString(item->Caption());
+        const int sub = index.column() - 1;
+        return sub < item->SubItems.Count() ? ToQString(item->SubItems[sub]) : QString();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return ToQString(FView->Columns().at(static_cast<size_t>(section)).Caption);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void BeginAppend(int row) { beginInsertRows({}, row, row); }
+    void EndAppend() { endInsertRows(); }
+    void BeginRemove(int row) { beginRemoveRows({}, row, row); }
+    void EndRemove() { endRemoveRows(); }
+    void BeginReset() { beginResetModel(); }
+    void EndReset() { endResetModel(); }
+    void BeginColumns() { beginResetModel(); }
+    void EndColumns() { endResetModel(); }
+    void RowChanged(int row) {
+        emit dataChanged(index(row, 0), index(row, columnCount({}) - 1), {Qt::DisplayRole});
+    }
+
+private:
+    TListView* FView;
+};
+
+namespace {
+
+class ListWidget : public Bridged<QTableView> {
+public:
+    explicit ListWidget(TListView* view) : Bridged(view) {}
+};
+
+} // namespace
+
+void TListSubItems::Add(const std::string& text) {
+    FItems.push_back(text);
+    FItem->Changed();
+}
+
+std::string TListSubItems::Text() const {
+    std::string text;
+    for (const auto& s : FItems)
+        text += s + "\r\n";
+    return text;
+}
+
+void TListItem::SetCaption(const std::string& value) {
+    FCaption = value;
+    Changed();
+}
+
+int TListItem::Index() const { return FOwner ? FOwner->IndexOf(this) : -1; }
+
+bool TListItem::Selected() const { return FOwner && FOwner->FView->Selected() == this; }
+
+void TListItem::Delete() {
+    if (FOwner)
+        FOwner->Delete(Index());
+}
+
+void TListItem::Changed() {
+    if (!FOwner)
+        return;
+    const int row = Index();
+    if (row >= 0)
+        FOwner->FView->Model()->RowChanged(row);
+}
+
+TListItems::~TListItems() {
+    for (auto& row : FRows)
+        row->FOwner = nullptr;
+}
+
+TListItem* TListItems::Add() {
+    const int row = Count();
+    FView->Model()->BeginAppend(row);
+    FRows.push_back(std::make_shared<TListItem>(this));
+    FView->Model()->EndAppend();
+    return FRows.back().get();
+}
+
+void TListItems::Delete(int index) {
+    if (index < 0 || index >= Count())
+        return;
+    FView->Model()->BeginRemove(index);
+    FRows[static_cast<size_t>(index)]->FOwner = nullptr;
+    FRows.erase(FRows.begin() + index);
+    FView->Model()->EndRemove();
+}
+
+void TListItems::Clear() {
+    FView->Model()->BeginReset();
+    for (auto& row : FRows)
+        row->FOwner = nullptr;
+    FRows.clear();
+    FView->Model()->EndReset();
+}
+
+// From the end: the rows that change are nearly always the newest.
+int TListItems::IndexOf(const TListItem* item) const {
+    for (int i = Count() - 1; i >= 0; --i)
+        if (FRows[static_cast<size_t>(i)].get() == item)
+            return i;
+    return -1;
+}
+
+TListView::TListView(TComponent* AOwner)
+    : TControl(AOwner), FItems(std::make_unique<TListItems>(this)) {
+    auto* view = new ListWidget(this);
+    view->setModel(new ListModel(this));
+    view->model()->setParent(view);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    view->setFrameStyle(QFrame::Box | QFrame::Plain);
+    view->setLineWidth(1);
+    SetWidget(view);
+    ApplySettings();
+}
+
+TListView::~TListView() {
+    // The view asks the model about rows while it goes; let it go first.
+    DestroyWidget();
+    FItems.reset();
+}
+
+ListModel* TListView::Model() const {
+    return static_cast<ListModel*>(static_cast<QTableView*>(Widget())->model());
+}
+
+void TListView::SetColumns(const std::vector<TListColumn>& columns) {
+    Model()->BeginColumns();
+    FColumns = columns;
+    Model()->EndColumns();
+    auto* header = static_cast<QTableView*>(Widget())->horizontalHeader();
+    for (size_t i = 0; i < FColumns.size(); ++i)
+        header->resizeSection(static_cast<int>(i), FColumns[i].Width);
+}
+
+TListItem* TListView::Selected() const {
+    auto* view = static_cast<QTableView*>(Widget());
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : (*FItems)[rows.first().row()];
+}
+
+void TListView::SetSelected(TListItem* item) {
+    auto* view = static_cast<QTableView*>(Widget());
+    const int row = item ? FItems->IndexOf(item) : -1;
+    if (row < 0)
+        view->clearSelection();
+    else
+        view->selectRow(row);
+}
+
+void TListView::ApplySettings() {
+    auto* view = static_cast<QTableView*>(Widget());
+    view->setShowGrid(GridLines);
+    view->setSelectionBehavior(RowSelect ? QAbstractItemView::SelectRows
+                                         : QAbstractItemView::SelectItems);
+    view->setSelectionMode(MultiSelect ? QAbstractItemView::ExtendedSelection
+                                       : QAbstractItemView::SingleSelection);
+    view->setEditTriggers(ReadOnly ? QAbstractItemView::NoEditTriggers
+                                   : QAbstractItemView::DoubleClicked);
+    auto* header = view->horizontalHeader();
+    header->setSectionsClickable(ColumnClick);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    QPalette p = view->palette();
+    p.setColor(QPalette::Base, ToQColor(Color()));
+    p.setColor(QPalette::Text, ToQColor(Font().Color));
+    if (HideSelection) {
+        p.setColor(QPalette::Inactive, QPalette::Highlight, ToQColor(Color()));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, ToQColor(Font().Color));
+    }
+    view->setPalette(p);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+}
+
+void TListView::ColorChanged() { ApplySettings(); }
+
+void TListView::FontChanged() {
+    TControl::FontChanged();
+    ApplySettings();
+}

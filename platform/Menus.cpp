@@ -1,0 +1,46 @@
+#include "Menus.h"
+
+#include "qt/Convert.h"
+#include "qt/Guard.h"
+
+#include <QAction>
+#include <QMenu>
+
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FAction(new QAction()) {
+    QObject::connect(FAction, &QAction::triggered, [this] { Click(); });
+}
+
+TMenuItem::~TMenuItem() { delete FAction; }
+
+void TMenuItem::SetCaption(const std::string& value) {
+    FCaption = value;
+    FAction->setSeparator(value == "-");
+    // Captions are shown as they stand: no accelerator letters are made from them.
+    FAction->setText(ToQString(value).replace('&', "&&"));
+}
+
+bool TMenuItem::Enabled() const { return FAction->isEnabled(); }
+void TMenuItem::SetEnabled(bool value) { FAction->setEnabled(value); }
+
+void TMenuItem::Click() {
+    if (OnClick)
+        Guarded([&] { OnClick(this); });
+}
+
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FMenu(new QMenu()) {}
+
+TPopupMenu::~TPopupMenu() { delete FMenu; }
+
+void TPopupMenu::Add(TMenuItem* item) {
+    FItems.push_back(item);
+    FMenu->addAction(item->Action());
+}
+
+int TPopupMenu::Count() const { return static_cast<int>(FItems.size()); }
+TMenuItem* TPopupMenu::Items(int index) const { return FItems.at(static_cast<size_t>(index)); }
+
+void TPopupMenu::Popup(int X, int Y) {
+    if (OnPopup)
+        Guarded([&] { OnPopup(this); });
+    FMenu->exec(QPoint(X, Y));
+}

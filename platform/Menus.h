@@ -1,0 +1,49 @@
+// Context menus.
+#pragma once
+
+#include "Classes.h"
+
+#include <string>
+
+class QAction;
+class QMenu;
+
+class TMenuItem : public TComponent {
+public:
+    explicit TMenuItem(TComponent* AOwner);
+    ~TMenuItem() override;
+
+    const std::string& Caption() const { return FCaption; }
+    // "-" makes the item a separator line.
+    void SetCaption(const std::string& value);
+    bool Enabled() const;
+    void SetEnabled(bool value);
+    // Runs OnClick as a click on the item would.
+    void Click();
+
+    TNotifyEvent OnClick;
+    QAction* Action() const { return FAction; }
+
+private:
+    QAction* FAction;
+    std::string FCaption;
+};
+
+class TPopupMenu : public TComponent {
+public:
+    explicit TPopupMenu(TComponent* AOwner);
+    ~TPopupMenu() override;
+
+    void Add(TMenuItem* item);
+    int Count() const;
+    TMenuItem* Items(int index) const;
+    // Runs OnPopup, then shows the menu at the given screen point; returns when it closes.
+    void Popup(int X, int Y);
+
+    TNotifyEvent OnPopup;
+    QMenu* Menu() const { return FMenu; }
+
+private:
+    QMenu* FMenu;
+    std::vector<TMenuItem*> FItems;
+};

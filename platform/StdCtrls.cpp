@@ -1,0 +1,27 @@
+#include "StdCtrls.h"
+
+#include "qt/Bridge.h"
+
+#include <QLabel>
+
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
+    auto* label = new Bridged<QLabel>(this);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setTextFormat(Qt::PlainText);
+    SetWidget(label);
+}
+
+void TLabel::CaptionChanged() {
+    auto* label = static_cast<QLabel*>(Widget());
+    label->setText(ToQString(Caption()));
+    if (AutoSize)
+        label->resize(label->sizeHint());
+}
+
+void TLabel::FontChanged() {
+    TControl::FontChanged();
+    QPalette p = Widget()->palette();
+    p.setColor(QPalette::WindowText, ToQColor(Font().Color));
+    Widget()->setPalette(p);
+    CaptionChanged();
+}

@@ -1,0 +1,51 @@
+#include "About_Unit1.h"
+
+TAboutForm* AboutForm = nullptr;
+
+TAboutForm::TAboutForm(TComponent* Owner) : TForm(Owner) {
+    LoadLayout("AboutForm", Events());
+    BindControls();
+}
+
+TEventBindings TAboutForm::Events() {
+    auto notify = [this](void (TAboutForm::*handler)(TObject*)) {
+        return [this, handler](TObject* Sender) { (this->*handler)(Sender); };
+    };
+    TEventBindings e;
+    e.Notify = {
+        {"FormShow", notify(&TAboutForm::FormShow)},
+        {"SpeedButton1Click", notify(&TAboutForm::SpeedButton1Click)},
+        {"FlatSpeedButton1Click", notify(&TAboutForm::FlatSpeedButton1Click)},
+        {"Label4MouseEnter", notify(&TAboutForm::Label4MouseEnter)},
+        {"Label4MouseLeave", notify(&TAboutForm::Label4MouseLeave)},
+    };
+    e.Mouse = {
+        {"Label4MouseDown",
+         [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+             Label4MouseDown(Sender, Button, Shift, X, Y);
+         }},
+    };
+    return e;
+}
+
+void TAboutForm::BindControls() {
+    Bind(Shape1, "Shape1");
+    Bind(titleImg, "titleImg");
+    Bind(SpeedButton1, "SpeedButton1");
+    Bind(Label1, "Label1");
+    Bind(FlatSpeedButton1, "FlatSpeedButton1");
+    Bind(Label2, "Label2");
+    Bind(Label3, "Label3");
+    Bind(Label4, "Label4");
+    Bind(Bevel1, "Bevel1");
+    Bind(Image1, "Image1");
+    Bind(Label5, "Label5");
+}
+
+// Filled in with the About box's behaviour.
+void TAboutForm::FormShow(TObject*) {}
+void TAboutForm::SpeedButton1Click(TObject*) { Close(); }
+void TAboutForm::FlatSpeedButton1Click(TObject*) { Close(); }
+void TAboutForm::Label4MouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
+void TAboutForm::Label4MouseEnter(TObject*) {}
+void TAboutForm::Label4MouseLeave(TObject*) {}

@@ -1,0 +1,115 @@
+#include "FrmMain_Unit1.h"
+
+const std::string AppTitle = "Korvane[V 2.0 Build 0123]";
+
+TMainForm* MainForm = nullptr;
+
+TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
+    LoadLayout("MainForm", Events());
+    BindControls();
+    FRolledUp = false;
+}
+
+TMainForm::~TMainForm() = default;
+
+// The handler names the layout may use.
+TEventBindings TMainForm::Events() {
+    auto notify = [this](void (TMainForm::*handler)(TObject*)) {
+        return [this, handler](TObject* Sender) { (this->*handler)(Sender); };
+    };
+    auto mouse = [this](void (TMainForm::*handler)(TObject*, TMouseButton, TShiftState, int, int)) {
+        return [this, handler](TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                               int Y) { (this->*handler)(Sender, Button, Shift, X, Y); };
+    };
+    auto move = [this](void (TMainForm::*handler)(TObject*, TShiftState, int, int)) {
+        return [this, handler](TObject* Sender, TShiftState Shift, int X, int Y) {
+            (this->*handler)(Sender, Shift, X, Y);
+        };
+    };
+    TEventBindings e;
+    e.Notify = {
+        {"FormCreate", notify(&TMainForm::FormCreate)},
+        {"sbCloseClick", notify(&TMainForm::sbCloseClick)},
+        {"sbMinClick", notify(&TMainForm::sbMinClick)},
+        {"sbScrollClick", notify(&TMainForm::sbScrollClick)},
+        {"ontopFcbClick", notify(&TMainForm::ontopFcbClick)},
+        {"openFsbClick", notify(&TMainForm::openFsbClick)},
+        {"saveFsbClick", notify(&TMainForm::saveFsbClick)},
+        {"helpFsbClick", notify(&TMainForm::helpFsbClick)},
+        {"aboutFsbClick", notify(&TMainForm::aboutFsbClick)},
+        {"PopupMenu1Popup", notify(&TMainForm::PopupMenu1Popup)},
+        {"nOpenFilesClick", notify(&TMainForm::nOpenFilesClick)},
+        {"nSaveMD5ValueClick", notify(&TMainForm::nSaveMD5ValueClick)},
+        {"nClearAllClick", notify(&TMainForm::nClearAllClick)},
+        {"nClearSelectedClick", notify(&TMainForm::nClearSelectedClick)},
+        {"nExitClick", notify(&TMainForm::nExitClick)},
+    };
+    e.Mouse = {
+        {"titleImgMouseDown", mouse(&TMainForm::titleImgMouseDown)},
+        {"titleImgMouseUp", mouse(&TMainForm::titleImgMouseUp)},
+        {"titleLbMouseDown", mouse(&TMainForm::titleLbMouseDown)},
+        {"titleLbMouseUp", mouse(&TMainForm::titleLbMouseUp)},
+    };
+    e.MouseMove = {
+        {"titleImgMouseMove", move(&TMainForm::titleImgMouseMove)},
+        {"titleLbMouseMove", move(&TMainForm::titleLbMouseMove)},
+    };
+    return e;
+}
+
+void TMainForm::BindControls() {
+    Bind(Shape1, "Shape1");
+    Bind(Image2, "Image2");
+    Bind(sbClose, "sbClose");
+    Bind(sbMin, "sbMin");
+    Bind(sbScroll, "sbScroll");
+    Bind(titleLb, "titleLb");
+    Bind(titleImg, "titleImg");
+    Bind(checkLv, "checkLv");
+    Bind(openFsb, "openFsb");
+    Bind(ontopFcb, "ontopFcb");
+    Bind(saveFsb, "saveFsb");
+    Bind(aboutFsb, "aboutFsb");
+    Bind(stepFg, "stepFg");
+    Bind(OpenDialog, "OpenDialog");
+    Bind(SaveDialog, "SaveDialog");
+    Bind(PopupMenu1, "PopupMenu1");
+    Bind(nOpenFiles, "nOpenFiles");
+    Bind(nSaveMD5Value, "nSaveMD5Value");
+    Bind(nClearAll, "nClearAll");
+    Bind(nClearSelected, "nClearSelected");
+    Bind(N1, "N1");
+    Bind(nExit, "nExit");
+    Bind(N2, "N2");
+    Bind(Shape2, "Shape2");
+    Bind(Shape3, "Shape3");
+    Bind(Shape4, "Shape4");
+    Bind(Label1, "Label1");
+    Bind(Label2, "Label2");
+    Bind(Label3, "Label3");
+    Bind(FlatHint1, "FlatHint1");
+    Bind(helpFsb, "helpFsb");
+}
+
+void TMainForm::FormCreate(TObject*) {
+    titleLb->SetCaption(AppTitle);
+    OpenDialog->Options = {TOpenOption::ofAllowMultiSelect, TOpenOption::ofDontAddToRecent};
+    SaveDialog->InitialDir = SaveDialogInitialDir(Application->ExeName());
+    SaveDialog->Options = {TOpenOption::ofOverwritePrompt};
+    DragAcceptFiles(Handle(), TRUE);
+}
+
+void TMainForm::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_DROPFILES)
+        WMDropFiles(Message);
+    else
+        TForm::Dispatch(Message);
+}
+
+// The executable's folder without its final '/', except that the root stays "/".
+std::string SaveDialogInitialDir(const std::string& exeName) {
+    const auto slash = exeName.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : exeName.substr(0, slash);
+}

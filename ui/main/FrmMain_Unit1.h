@@ -1,0 +1,105 @@
+// The main window: the checklist, the gauge, the status cells and the home-made title bar.
+#pragma once
+
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "FlatControls.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+
+#include <string>
+
+// "Korvane[V 2.0 Build 0123]": the title strip's text, set before any window exists.
+extern const std::string AppTitle;
+
+class TMainForm : public TForm {
+public:
+    // The form's controls, in the order of its layout.
+    TShape* Shape1 = nullptr;
+    TImage* Image2 = nullptr;
+    TSpeedButton* sbClose = nullptr;
+    TSpeedButton* sbMin = nullptr;
+    TSpeedButton* sbScroll = nullptr;
+    TLabel* titleLb = nullptr;
+    TImage* titleImg = nullptr;
+    TListView* checkLv = nullptr;
+    TFlatSpeedButton* openFsb = nullptr;
+    TFlatCheckBox* ontopFcb = nullptr;
+    TFlatSpeedButton* saveFsb = nullptr;
+    TFlatSpeedButton* aboutFsb = nullptr;
+    TFlatGauge* stepFg = nullptr;
+    TOpenDialog* OpenDialog = nullptr;
+    TSaveDialog* SaveDialog = nullptr;
+    TPopupMenu* PopupMenu1 = nullptr;
+    TMenuItem* nOpenFiles = nullptr;
+    TMenuItem* nSaveMD5Value = nullptr;
+    TMenuItem* nClearAll = nullptr;
+    TMenuItem* nClearSelected = nullptr;
+    TMenuItem* N1 = nullptr;
+    TMenuItem* nExit = nullptr;
+    TMenuItem* N2 = nullptr;
+    TShape* Shape2 = nullptr;
+    TShape* Shape3 = nullptr;
+    TShape* Shape4 = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label2 = nullptr;
+    TLabel* Label3 = nullptr;
+    TFlatHint* FlatHint1 = nullptr;
+    TFlatSpeedButton* helpFsb = nullptr;
+
+    explicit TMainForm(TComponent* Owner);
+    ~TMainForm() override;
+
+    void FormCreate(TObject* Sender);
+    void titleImgMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void titleImgMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void titleImgMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void titleLbMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void titleLbMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void titleLbMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void sbCloseClick(TObject* Sender);
+    void sbMinClick(TObject* Sender);
+    void sbScrollClick(TObject* Sender);
+    void ontopFcbClick(TObject* Sender);
+    void openFsbClick(TObject* Sender);
+    void saveFsbClick(TObject* Sender);
+    void helpFsbClick(TObject* Sender);
+    void aboutFsbClick(TObject* Sender);
+    void PopupMenu1Popup(TObject* Sender);
+    void nOpenFilesClick(TObject* Sender);
+    void nSaveMD5ValueClick(TObject* Sender);
+    void nClearAllClick(TObject* Sender);
+    void nClearSelectedClick(TObject* Sender);
+    void nExitClick(TObject* Sender);
+
+    void Dispatch(TMessage& Message) override;
+    void WMDropFiles(TMessage& Message);
+
+    // 0 with the file's digest text in FDigestText, or -1 when the file was not digested.
+    int DigestFile(const char* path);
+    void SetStayOnTop(TForm* form, bool onTop);
+
+    const char* DigestText() const { return FDigestText; }
+
+private:
+    TEventBindings Events();
+    void BindControls();
+    static long long FileSizeOf(int fd);
+    static void DigestToHex(const unsigned char digest[16], char output[33]);
+
+    bool FRolledUp{};
+    bool FDragging{};
+    int FDragX{};
+    int FDragY{};
+    char FDigestText[33]{};
+    unsigned char FReadBuffer[32768]{};
+};
+
+extern TMainForm* MainForm;
+
+// The Save dialog's first folder: the executable's folder without its final '/', the root
+// staying "/".
+std::string SaveDialogInitialDir(const std::string& exeName);
