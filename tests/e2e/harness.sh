@@ -74,9 +74,10 @@ e2e_start() {
     E2E_PIDS+=("$E2E_PID")
 }
 
-# e2e_windows PID [NAME-REGEX]: the visible windows of PID, one id a line.
+# e2e_windows PID [NAME-REGEX]: the visible windows of PID, one id a line; all of them when
+# the pattern is missing or empty.
 e2e_windows() {
-    if [ $# -gt 1 ]; then
+    if [ -n "${2:-}" ]; then
         timeout 10 xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true
     else
         timeout 10 xdotool search --onlyvisible --pid "$1" 2>/dev/null || true
@@ -90,13 +91,14 @@ e2e_running() {
     [ -n "$state" ] && [ "$state" != Z ]
 }
 
-# e2e_wait_window PID NAME-REGEX: waits for one visible window of PID with a matching name
-# and puts its id into E2E_WINDOW; fails at once when PID ends.
+# e2e_wait_window PID [NAME-REGEX]: waits for one visible window of PID with a matching name
+# (any name when the pattern is empty) and puts its id into E2E_WINDOW; fails at once when
+# PID ends.
 e2e_wait_window() {
     local deadline=$((SECONDS + E2E_PATIENCE))
     E2E_WINDOW=
     while [ "$SECONDS" -lt "$deadline" ] && e2e_running "$1"; do
-        E2E_WINDOW=$(e2e_windows "$1" "$2" | head -n1)
+        E2E_WINDOW=$(e2e_windows "$1" "${2:-}" | head -n1)
         [ -z "$E2E_WINDOW" ] || return 0
         sleep 0.1
     done

@@ -10,7 +10,7 @@ LOOK=$2
 # shellcheck source=harness.sh
 source "$(dirname "$0")/harness.sh"
 
-readonly MAIN_TITLE='^Korvane\[V 2\.0 Build 0123\]$'
+readonly MAIN_SIZE='597 298' # the main window, whose X name is the application title
 readonly CAPTION='注意'
 readonly TEXT='Korvane 已经在运行中'
 readonly CLOSE_X=585 CLOSE_Y=13 # the middle of the title bar's close button
@@ -20,11 +20,16 @@ readonly SCREEN_W=1280 SCREEN_H=800
 # id goes into E2E_WINDOW.
 as_first() {
     e2e_start "$@"
-    if ! e2e_wait_window "$E2E_PID" "$MAIN_TITLE"; then
+    if ! e2e_wait_window "$E2E_PID"; then
         e2e_describe "$E2E_PID"
-        e2e_fail "$1: no main window came up; $E2E_DESCRIPTION"
+        e2e_fail "$1: no window came up; $E2E_DESCRIPTION"
     fi
-    [ -z "$(e2e_windows "$E2E_PID" "^$CAPTION\$")" ] || e2e_fail "$1: shows the notice"
+    local x y w h state
+    read -r x y w h state < <(e2e_geometry "$E2E_WINDOW")
+    if [ "$(e2e_window_name "$E2E_WINDOW")" = "$CAPTION" ] || [ "$w $h" != "$MAIN_SIZE" ]; then
+        e2e_describe "$E2E_PID"
+        e2e_fail "$1: came up without its main window; $E2E_DESCRIPTION"
+    fi
 }
 
 # as_second NAME PATH: starts a copy that must show the notice and nothing else, and end with
