@@ -1,6 +1,6 @@
 // Digests one file with the main window's DigestFile, the way a batch calls it, and prints the
-// digest text, the seconds the call took and the CPU seconds the process spent in it. The window is shown (offscreen unless a display is
-// chosen) so the gauge really paints, as it does for the user.
+// digest text, the seconds the call took and the CPU seconds the process spent in it. The window is
+// shown (offscreen unless a display is chosen) so the gauge really paints, as it does for the user.
 //   bench_digest_file FILE
 #include "FrmMain_Unit1.h"
 

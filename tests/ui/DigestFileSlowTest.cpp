@@ -43,8 +43,8 @@ TEST_F(DigestFileSlow, FilesOfSeveralGiBClimbToTheirEnd) {
         // Every whole percent once, in order, each close to the share actually read.
         EXPECT_EQ(watcher.Values(), Percentages(1, 100));
         for (const GaugeStep& step : watcher.Steps()) {
-            const double share = 100.0 * static_cast<double>(step.position) /
-                                 static_cast<double>(size);
+            const double share =
+                100.0 * static_cast<double>(step.position) / static_cast<double>(size);
             EXPECT_TRUE(step.value > share - 1 && step.value < share + 0.01)
                 << step.value << " % shown after " << step.position << " bytes";
             EXPECT_TRUE(step.position % 32768 == 0 || step.position == size)

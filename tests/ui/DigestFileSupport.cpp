@@ -23,7 +23,9 @@ GaugeWatcher::GaugeWatcher(TFlatGauge* gauge, std::string watchedFile)
     FGauge->Widget()->installEventFilter(this);
 }
 
-GaugeWatcher::~GaugeWatcher() { FGauge->Widget()->removeEventFilter(this); }
+GaugeWatcher::~GaugeWatcher() {
+    FGauge->Widget()->removeEventFilter(this);
+}
 
 std::vector<int> GaugeWatcher::Values() const {
     std::vector<int> values;
@@ -107,7 +109,9 @@ std::string Md5sumHex(const std::string& path) {
     return std::string(line, 32);
 }
 
-std::string Canonical(const std::string& path) { return fs::canonical(path).string(); }
+std::string Canonical(const std::string& path) {
+    return fs::canonical(path).string();
+}
 
 std::vector<int> Percentages(int from, int to) {
     std::vector<int> values(static_cast<std::size_t>(to - from + 1));
@@ -126,8 +130,8 @@ std::string DigestFileTest::PathOf(const std::string& name) const {
 
 std::string DigestFileTest::WriteFile(const std::string& name, const std::string& bytes) const {
     const std::string path = PathOf(name);
-    std::ofstream(path, std::ios::binary).write(bytes.data(),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

@@ -17,12 +17,14 @@ struct GaugeCase {
     std::size_t size;
     int gaugeBefore;
     std::size_t chunk;
-    std::vector<int> values;  // as the gauge shows them, in order
-    long long firstAt;        // bytes read when the first value appears
-    long long lastAt;         // and when the last one does
+    std::vector<int> values; // as the gauge shows them, in order
+    long long firstAt;       // bytes read when the first value appears
+    long long lastAt;        // and when the last one does
 };
 
 TEST_F(DigestFileTest, GaugeClimbsInTheStepsOfItsChunks) {
+    const std::vector<int> everyChunkOf524289 = {6,  12, 18, 25, 31, 37, 43, 50,
+                                                 56, 62, 68, 75, 81, 87, 93, 100};
     const std::vector<GaugeCase> cases = {
         {1, 0, 4096, {100}, 1, 1},
         {2000, 0, 4096, {100}, 2000, 2000},
@@ -31,8 +33,7 @@ TEST_F(DigestFileTest, GaugeClimbsInTheStepsOfItsChunks) {
         // The first chunk gives 0 %: the gauge keeps what it showed until the second chunk.
         {524288, 100, 4096, Percentages(1, 100), 8192, 524288},
         // The last byte, after 16 full chunks, changes nothing.
-        {524289, 0, 32768, {6, 12, 18, 25, 31, 37, 43, 50, 56, 62, 68, 75, 81, 87, 93, 100},
-         32768, 524288},
+        {524289, 0, 32768, everyChunkOf524289, 32768, 524288},
     };
     ASSERT_NO_FATAL_FAILURE(ShowSettled());
     for (const GaugeCase& c : cases) {
@@ -86,9 +87,8 @@ TEST_F(DigestFileTest, NextFileKeepsTheFullGaugeUntilItsFirstPercent) {
 }
 
 TEST_F(DigestFileTest, DigestTextAgreesWithQtAndMd5sum) {
-    const std::vector<std::size_t> sizes = {0,    1,    3,     55,     56,     63,     64,
-                                            65,   4095, 4096,  4097,   10000,  524288, 524289,
-                                            1048589};
+    const std::vector<std::size_t> sizes = {0,    1,    3,    55,    56,     63,     64,     65,
+                                            4095, 4096, 4097, 10000, 524288, 524289, 1048589};
     for (const std::size_t size : sizes) {
         SCOPED_TRACE(testing::Message() << size << " bytes");
         const std::string bytes = RandomBytes(size, static_cast<unsigned>(size));
@@ -188,9 +188,13 @@ struct RefusedName {
     std::string (*make)(const std::string& dir);
 };
 
-std::string Folder(const std::string& dir) { return dir; }
+std::string Folder(const std::string& dir) {
+    return dir;
+}
 
-std::string Missing(const std::string& dir) { return dir + "/missing"; }
+std::string Missing(const std::string& dir) {
+    return dir + "/missing";
+}
 
 std::string Removed(const std::string& dir) {
     const std::string path = dir + "/removed";
@@ -209,7 +213,9 @@ std::string LinkTo(const std::string& dir, const char* name, const char* target)
     return ::symlink(target, path.c_str()) == 0 ? path : "symlink failed";
 }
 
-std::string LinkToDevZero(const std::string& dir) { return LinkTo(dir, "zero", "/dev/zero"); }
+std::string LinkToDevZero(const std::string& dir) {
+    return LinkTo(dir, "zero", "/dev/zero");
+}
 
 std::string DanglingLink(const std::string& dir) {
     return LinkTo(dir, "dangling", "/nonexistent/korvane");
