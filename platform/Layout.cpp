@@ -117,85 +117,96 @@ struct Loader {
         return true;
     }
 
+    // Plain fields of one class, by the name the layout uses for them.
+    template <class T> struct Fields {
+        std::map<QString, TColor T::*> Colors;
+        std::map<QString, bool T::*> Flags;
+        std::map<QString, int T::*> Numbers;
+
+        bool Set(TComponent* c, const QString& key, const QJsonValue& v) const {
+            T* t = dynamic_cast<T*>(c);
+            if (!t)
+                return false;
+            if (const auto it = Colors.find(key); it != Colors.end())
+                return t->*(it->second) = Color(v), true;
+            if (const auto it = Flags.find(key); it != Flags.end())
+                return t->*(it->second) = v.toBool(), true;
+            if (const auto it = Numbers.find(key); it != Numbers.end())
+                return t->*(it->second) = v.toInt(), true;
+            return false;
+        }
+    };
+
+    static bool PlainField(TComponent* c, const QString& key, const QJsonValue& v) {
+        static const Fields<TShape> shape{
+            {{"BrushColor", &TShape::BrushColor}, {"PenColor", &TShape::PenColor}}, {}, {}};
+        static const Fields<TImage> image{{},
+                                          {{"Stretch", &TImage::Stretch},
+                                           {"Center", &TImage::Center},
+                                           {"Transparent", &TImage::Transparent},
+                                           {"AutoSize", &TImage::AutoSize}},
+                                          {}};
+        static const Fields<TLabel> label{{}, {{"AutoSize", &TLabel::AutoSize}}, {}};
+        static const Fields<TSpeedButton> speedButton{{}, {{"Flat", &TSpeedButton::Flat}}, {}};
+        static const Fields<TFlatSpeedButton> flatButton{
+            {{"ColorFocused", &TFlatSpeedButton::ColorFocused},
+             {"ColorDown", &TFlatSpeedButton::ColorDown},
+             {"ColorBorder", &TFlatSpeedButton::ColorBorder},
+             {"ColorHighLight", &TFlatSpeedButton::ColorHighLight},
+             {"ColorShadow", &TFlatSpeedButton::ColorShadow}},
+            {},
+            {}};
+        static const Fields<TFlatCheckBox> checkBox{
+            {{"ColorFocused", &TFlatCheckBox::ColorFocused},
+             {"ColorDown", &TFlatCheckBox::ColorDown},
+             {"ColorBorder", &TFlatCheckBox::ColorBorder}},
+            {},
+            {}};
+        static const Fields<TFlatGauge> gauge{
+            {{"BarColor", &TFlatGauge::BarColor}, {"BorderColor", &TFlatGauge::BorderColor}},
+            {{"ShowText", &TFlatGauge::ShowText}},
+            {{"MinValue", &TFlatGauge::MinValue}, {"MaxValue", &TFlatGauge::MaxValue}}};
+        static const Fields<TListView> listView{{},
+                                                {{"GridLines", &TListView::GridLines},
+                                                 {"RowSelect", &TListView::RowSelect},
+                                                 {"MultiSelect", &TListView::MultiSelect},
+                                                 {"ReadOnly", &TListView::ReadOnly},
+                                                 {"ColumnClick", &TListView::ColumnClick},
+                                                 {"HideSelection", &TListView::HideSelection}},
+                                                {}};
+        static const Fields<TFlatHint> hint{
+            {{"ColorBackground", &TFlatHint::ColorBackground},
+             {"ColorBorder", &TFlatHint::ColorBorder},
+             {"ColorArrowBackground", &TFlatHint::ColorArrowBackground},
+             {"ColorArrow", &TFlatHint::ColorArrow}},
+            {},
+            {{"MaxHintWidth", &TFlatHint::MaxHintWidth}}};
+        return shape.Set(c, key, v) || image.Set(c, key, v) || label.Set(c, key, v) ||
+               speedButton.Set(c, key, v) || flatButton.Set(c, key, v) ||
+               checkBox.Set(c, key, v) || gauge.Set(c, key, v) || listView.Set(c, key, v) ||
+               hint.Set(c, key, v);
+    }
+
+    // Properties that do more than store a value.
     static bool Specific(TComponent* c, const QString& key, const QJsonValue& v) {
-        if (auto* s = dynamic_cast<TShape*>(c)) {
-            if (key == "BrushColor")
-                return s->BrushColor = Color(v), true;
-            if (key == "PenColor")
-                return s->PenColor = Color(v), true;
+        if (PlainField(c, key, v)) {
+            if (auto* list = dynamic_cast<TListView*>(c))
+                list->ApplySettings();
+            return true;
         }
-        if (auto* i = dynamic_cast<TImage*>(c)) {
-            if (key == "Picture")
-                return i->Picture.LoadFromResource(Str(v)), true;
-            if (key == "Stretch")
-                return i->Stretch = v.toBool(), true;
-            if (key == "Center")
-                return i->Center = v.toBool(), true;
-            if (key == "Transparent")
-                return i->Transparent = v.toBool(), true;
-            if (key == "AutoSize")
-                return i->AutoSize = v.toBool(), true;
-        }
-        if (auto* l = dynamic_cast<TLabel*>(c)) {
-            if (key == "AutoSize")
-                return l->AutoSize = v.toBool(), true;
-            if (key == "Transparent")
-                return true; // labels are always transparent
-        }
-        if (auto* b = dynamic_cast<TSpeedButton*>(c)) {
-            if (key == "Flat")
-                return b->Flat = v.toBool(), true;
-        }
-        if (auto* b = dynamic_cast<TFlatSpeedButton*>(c)) {
-            if (key == "ColorFocused")
-                return b->ColorFocused = Color(v), true;
-            if (key == "ColorDown")
-                return b->ColorDown = Color(v), true;
-            if (key == "ColorBorder")
-                return b->ColorBorder = Color(v), true;
-            if (key == "ColorHighLight")
-                return b->ColorHighLight = Color(v), true;
-            if (key == "ColorShadow")
-                return b->ColorShadow = Color(v), true;
-        }
-        if (auto* b = dynamic_cast<TFlatCheckBox*>(c)) {
-            if (key == "Checked")
-                return b->SetChecked(v.toBool()), true;
-            if (key == "ColorFocused")
-                return b->ColorFocused = Color(v), true;
-            if (key == "ColorDown")
-                return b->ColorDown = Color(v), true;
-            if (key == "ColorBorder")
-                return b->ColorBorder = Color(v), true;
-        }
-        if (auto* g = dynamic_cast<TFlatGauge*>(c)) {
-            if (key == "MinValue")
-                return g->MinValue = v.toInt(), true;
-            if (key == "MaxValue")
-                return g->MaxValue = v.toInt(), true;
-            if (key == "Progress")
-                return g->SetProgress(v.toInt()), true;
-            if (key == "ShowText")
-                return g->ShowText = v.toBool(), true;
-            if (key == "BarColor")
-                return g->BarColor = Color(v), true;
-            if (key == "BorderColor")
-                return g->BorderColor = Color(v), true;
-        }
-        if (auto* l = dynamic_cast<TListView*>(c)) {
-            if (key == "Columns") {
-                std::vector<TListColumn> columns;
-                for (const QJsonValue& col : v.toArray())
-                    columns.push_back({Bytes(col["Caption"]), col["Width"].toInt()});
-                return l->SetColumns(columns), true;
-            }
-            const std::map<QString, bool TListView::*> flags = {
-                {"GridLines", &TListView::GridLines},     {"RowSelect", &TListView::RowSelect},
-                {"MultiSelect", &TListView::MultiSelect}, {"ReadOnly", &TListView::ReadOnly},
-                {"ColumnClick", &TListView::ColumnClick},
-                {"HideSelection", &TListView::HideSelection}};
-            if (const auto it = flags.find(key); it != flags.end())
-                return l->*(it->second) = v.toBool(), l->ApplySettings(), true;
+        if (auto* i = dynamic_cast<TImage*>(c); i && key == "Picture")
+            return i->Picture.LoadFromResource(Str(v)), true;
+        if (dynamic_cast<TLabel*>(c) && key == "Transparent")
+            return true; // labels are always transparent
+        if (auto* b = dynamic_cast<TFlatCheckBox*>(c); b && key == "Checked")
+            return b->SetChecked(v.toBool()), true;
+        if (auto* g = dynamic_cast<TFlatGauge*>(c); g && key == "Progress")
+            return g->SetProgress(v.toInt()), true;
+        if (auto* l = dynamic_cast<TListView*>(c); l && key == "Columns") {
+            std::vector<TListColumn> columns;
+            for (const QJsonValue& col : v.toArray())
+                columns.push_back({Bytes(col["Caption"]), col["Width"].toInt()});
+            return l->SetColumns(columns), true;
         }
         if (auto* d = dynamic_cast<TFileDialog*>(c)) {
             if (key == "Title")
@@ -205,20 +216,8 @@ struct Loader {
             if (key == "DefaultExt")
                 return d->DefaultExt = Bytes(v), true;
         }
-        if (auto* h = dynamic_cast<TFlatHint*>(c)) {
-            if (key == "Font")
-                return h->Font = Font(v, h->Font), true;
-            if (key == "ColorBackground")
-                return h->ColorBackground = Color(v), true;
-            if (key == "ColorBorder")
-                return h->ColorBorder = Color(v), true;
-            if (key == "ColorArrowBackground")
-                return h->ColorArrowBackground = Color(v), true;
-            if (key == "ColorArrow")
-                return h->ColorArrow = Color(v), true;
-            if (key == "MaxHintWidth")
-                return h->MaxHintWidth = v.toInt(), true;
-        }
+        if (auto* h = dynamic_cast<TFlatHint*>(c); h && key == "Font")
+            return h->Font = Font(v, h->Font), true;
         if (dynamic_cast<TBevel*>(c) && key == "Shape")
             return true; // the bevel draws its top line only
         return false;
