@@ -15,12 +15,16 @@ namespace {
 constexpr const char* Opener = "xdg-open";
 
 // What ShellExecuteA gives back: above 32 for a start, an error number otherwise.
-HINSTANCE ShellResult(int code) { return reinterpret_cast<HINSTANCE>(static_cast<LONG_PTR>(code)); }
+HINSTANCE ShellResult(int code) {
+    return reinterpret_cast<HINSTANCE>(static_cast<LONG_PTR>(code));
+}
 constexpr int SE_ERR_NOASSOC = 31;
 constexpr int ShellStarted = 33;
 constexpr int ShellFileNotFound = 2;
 
-std::string Text(LPCSTR s) { return s ? std::string(s) : std::string(); }
+std::string Text(LPCSTR s) {
+    return s ? std::string(s) : std::string();
+}
 
 bool IsLink(const std::string& file) {
     static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]+:");

@@ -24,7 +24,7 @@ struct Shown {
 
 // Records the programs the shell would start and the message boxes that would be shown.
 class ShellTest : public MainFormTest {
-protected:
+  protected:
     void SetUp() override {
         MainFormTest::SetUp();
         ShellExecuteSeam = [this](const TShellCommand& c) { started.push_back(c); };
@@ -46,7 +46,7 @@ protected:
 
 // The help file beside the executable, which in tests is the test program itself.
 class HelpTest : public ShellTest {
-protected:
+  protected:
     void SetUp() override {
         ShellTest::SetUp();
         exeDir = ExtractFilePath(app->ExeName());
@@ -85,8 +85,7 @@ TEST_F(HelpTest, OpensTheFileBesideTheProgramOrWarns) {
         {"beside the program, the current directory elsewhere", Beside::File, Current::Elsewhere,
          true},
         {"only in the current directory", Beside::Nothing, Current::ElsewhereWithTheFile, false},
-        {"a folder of that name beside the program", Beside::Folder, Current::ProgramFolder,
-         false},
+        {"a folder of that name beside the program", Beside::Folder, Current::ProgramFolder, false},
         {"nowhere", Beside::Nothing, Current::Elsewhere, false},
     };
     for (const auto& c : cases) {
@@ -135,7 +134,7 @@ TEST_F(HelpTest, OpensTheFileBesideTheProgramOrWarns) {
 }
 
 class AboutTest : public ShellTest {
-protected:
+  protected:
     // Clicks About and runs `whileShown` inside the modal showing; it has to close the box.
     // A box still open after five seconds is closed and the showing counts as stuck.
     void ShowAbout(const std::function<void()>& whileShown) {
@@ -213,7 +212,9 @@ struct FirstShowing {
     QPoint expected;
 };
 
-void PrintTo(const FirstShowing& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FirstShowing& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AboutFirstShowingTest : public AboutTest, public testing::WithParamInterface<FirstShowing> {};
 
@@ -228,16 +229,15 @@ TEST_P(AboutFirstShowingTest, CentresOverTheMainWindow) {
     EXPECT_EQ(ShowAboutAt(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    About, AboutFirstShowingTest,
-    testing::Values(
-        // (597 - 339) / 2 = 129 and (298 - 211) / 2 = 43
-        FirstShowing{"Full", false, {100, 200}, {229, 243}},
-        // rolled up, 24 high: (24 - 211) / 2 = -93, not -94
-        FirstShowing{"RolledUp", true, {100, 200}, {229, 107}},
-        FirstShowing{"RolledUpNearTheTop", true, {100, 60}, {229, 0}},
-        FirstShowing{"PartlyOffTheLeftEdge", false, {-200, 200}, {0, 243}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(About, AboutFirstShowingTest,
+                         testing::Values(
+                             // (597 - 339) / 2 = 129 and (298 - 211) / 2 = 43
+                             FirstShowing{"Full", false, {100, 200}, {229, 243}},
+                             // rolled up, 24 high: (24 - 211) / 2 = -93, not -94
+                             FirstShowing{"RolledUp", true, {100, 200}, {229, 107}},
+                             FirstShowing{"RolledUpNearTheTop", true, {100, 60}, {229, 0}},
+                             FirstShowing{"PartlyOffTheLeftEdge", false, {-200, 200}, {0, 243}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AboutTest, LaterShowingsStandWhereTheFirstStood) {
     ShowMain();
@@ -261,7 +261,9 @@ TEST_F(AboutTest, OkAndTheCloseGlyphBothClose) {
     }
 }
 
-QImage PictureOf(TImage* image) { return image->Picture.Pixmap().toImage(); }
+QImage PictureOf(TImage* image) {
+    return image->Picture.Pixmap().toImage();
+}
 
 // The box has no strip of its own: each showing copies the main window's, as it is then.
 TEST_F(AboutTest, CopiesTheTitleStripAtEachShowing) {

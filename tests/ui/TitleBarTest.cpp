@@ -14,7 +14,7 @@
 namespace {
 
 class TitleBarTest : public MainFormTest {
-protected:
+  protected:
     QWidget* Window() const { return form->Widget(); }
     QPoint Place() const { return {form->Left(), form->Top()}; }
     void Click(TControl* control) { QTest::mouseClick(control->Widget(), Qt::LeftButton); }
@@ -44,21 +44,23 @@ struct DragPoint {
     const char* name;
     QPoint at;
 };
-void PrintTo(const DragPoint& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const DragPoint& p, std::ostream* os) {
+    *os << p.name;
+}
 
 const DragPoint StripPoints[] = {{"strip", {300, 10}}, {"title", {60, 11}}};
 
-class TitleDragTest : public TitleBarTest,
-                      public testing::WithParamInterface<std::tuple<DragPoint, Qt::MouseButton, bool>> {
-};
+class TitleDragTest
+    : public TitleBarTest,
+      public testing::WithParamInterface<std::tuple<DragPoint, Qt::MouseButton, bool>> {};
 
 TEST_P(TitleDragTest, WindowFollowsThePointer) {
     const auto [point, button, rolledUp] = GetParam();
     ShowMain();
     if (rolledUp)
         Click(form->sbScroll);
-    TControl* expected = std::string(point.name) == "title" ? static_cast<TControl*>(form->titleLb)
-                                                            : form->titleImg;
+    TControl* expected =
+        std::string(point.name) == "title" ? static_cast<TControl*>(form->titleLb) : form->titleImg;
     ASSERT_EQ(Window()->childAt(point.at), expected->Widget());
     const QPoint start = Place();
     const QSize size = Window()->size();
@@ -69,17 +71,19 @@ TEST_P(TitleDragTest, WindowFollowsThePointer) {
     EXPECT_EQ(Window()->size(), size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TitleBar, TitleDragTest,
-    testing::Combine(testing::ValuesIn(StripPoints),
-                     testing::Values(Qt::LeftButton, Qt::RightButton, Qt::MiddleButton),
-                     testing::Bool()),
-    [](const auto& info) {
-        const Qt::MouseButton b = std::get<1>(info.param);
-        return std::string(std::get<0>(info.param).name) +
-               (b == Qt::LeftButton ? "Left" : b == Qt::RightButton ? "Right" : "Middle") +
-               (std::get<2>(info.param) ? "RolledUp" : "Full");
-    });
+INSTANTIATE_TEST_SUITE_P(TitleBar, TitleDragTest,
+                         testing::Combine(testing::ValuesIn(StripPoints),
+                                          testing::Values(Qt::LeftButton, Qt::RightButton,
+                                                          Qt::MiddleButton),
+                                          testing::Bool()),
+                         [](const auto& info) {
+                             const Qt::MouseButton b = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) +
+                                    (b == Qt::LeftButton    ? "Left"
+                                     : b == Qt::RightButton ? "Right"
+                                                            : "Middle") +
+                                    (std::get<2>(info.param) ? "RolledUp" : "Full");
+                         });
 
 TEST_F(TitleBarTest, PressesOffTheStripDoNotDrag) {
     ShowMain();

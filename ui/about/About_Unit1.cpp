@@ -56,15 +56,23 @@ void TAboutForm::FormShow(TObject*) {
     titleImg->PictureChanged();
 }
 
-void TAboutForm::SpeedButton1Click(TObject*) { Close(); }
+void TAboutForm::SpeedButton1Click(TObject*) {
+    Close();
+}
 
-void TAboutForm::FlatSpeedButton1Click(TObject*) { Close(); }
+void TAboutForm::FlatSpeedButton1Click(TObject*) {
+    Close();
+}
 
 // Any button writes to the author.
 void TAboutForm::Label4MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
     ShellExecuteA(Handle(), nullptr, MailLink, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void TAboutForm::Label4MouseEnter(TObject*) { Label4->SetFontColor(clBlue); }
+void TAboutForm::Label4MouseEnter(TObject*) {
+    Label4->SetFontColor(clBlue);
+}
 
-void TAboutForm::Label4MouseLeave(TObject*) { Label4->SetFontColor(clBlack); }
+void TAboutForm::Label4MouseLeave(TObject*) {
+    Label4->SetFontColor(clBlack);
+}

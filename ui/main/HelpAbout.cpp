@@ -14,4 +14,6 @@ void TMainForm::helpFsbClick(TObject*) {
                    {TMsgDlgBtn::mbOK}, 0);
 }
 
-void TMainForm::aboutFsbClick(TObject*) { AboutForm->ShowModal(); }
+void TMainForm::aboutFsbClick(TObject*) {
+    AboutForm->ShowModal();
+}

@@ -46,9 +46,13 @@ void TMainForm::titleLbMouseUp(TObject* Sender, TMouseButton Button, TShiftState
     titleImgMouseUp(Sender, Button, Shift, X, Y);
 }
 
-void TMainForm::sbCloseClick(TObject*) { Application->Terminate(); }
+void TMainForm::sbCloseClick(TObject*) {
+    Application->Terminate();
+}
 
-void TMainForm::sbMinClick(TObject*) { Application->Minimize(); }
+void TMainForm::sbMinClick(TObject*) {
+    Application->Minimize();
+}
 
 // Back down to the fixed full height, not to a remembered one.
 void TMainForm::sbScrollClick(TObject*) {
@@ -65,7 +69,9 @@ void TMainForm::sbScrollClick(TObject*) {
 }
 
 // The check box has its new state already when it reports the click.
-void TMainForm::ontopFcbClick(TObject*) { SetStayOnTop(MainForm, ontopFcb->Checked()); }
+void TMainForm::ontopFcbClick(TObject*) {
+    SetStayOnTop(MainForm, ontopFcb->Checked());
+}
 
 void TMainForm::SetStayOnTop(TForm* form, bool onTop) {
     SetWindowPos(form->Handle(), onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
