@@ -59,6 +59,8 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     if (!QCoreApplication::instance())
         FQtApp = std::make_unique<QApplication>(argc, argv);
     Application = this;
+    // Ties the windows to the installed desktop entry (Wayland's app id, the task bar's icon).
+    QGuiApplication::setDesktopFileName("korvane");
     QApplication::setQuitOnLastWindowClosed(false);
     SubstituteFonts();
 }

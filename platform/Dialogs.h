@@ -54,4 +54,6 @@ enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCu
 enum class TMsgDlgBtn { mbOK, mbCancel, mbYes, mbNo };
 using TMsgDlgButtons = std::set<TMsgDlgBtn>;
 
+// A modal box with Msg, captioned and marked by its type ("Warning" with the warning icon),
+// centred on the screen. It offers OK only and returns mrOk.
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 QEvent::Type MessageEvent::Kind() {
@@ -138,6 +139,13 @@ TModalResult TForm::ShowModal() {
     if (FModalResult == TModalResult::mrNone)
         FModalResult = TModalResult::mrCancel;
     return FModalResult;
+}
+
+bool TForm::StartSystemMove() {
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return false;
+    QWindow* window = FWidget->windowHandle();
+    return window && window->startSystemMove();
 }
 
 void TForm::Dispatch(TMessage& Message) {

@@ -54,6 +54,10 @@ public:
     // Closing the main form ends the application; closing a modal form ends its showing.
     void Close();
     TModalResult ShowModal();
+    // Where programs may not place their own windows (Wayland), hands the move that the mouse
+    // press being handled begins to the window system; false where the program moves the
+    // window itself.
+    bool StartSystemMove();
 
     // Every message posted to the form's window arrives here; the base handles none.
     virtual void Dispatch(TMessage& Message);

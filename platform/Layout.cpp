@@ -289,6 +289,8 @@ struct Loader {
         }
         if (auto* image = dynamic_cast<TImage*>(c))
             image->PictureChanged();
+        if (auto* label = dynamic_cast<TLabel*>(c))
+            label->AdjustBounds();
         if (control)
             control->Widget()->raise();
     }

@@ -14,8 +14,12 @@ TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
 void TLabel::CaptionChanged() {
     auto* label = static_cast<QLabel*>(Widget());
     label->setText(ToQString(Caption()));
+    AdjustBounds();
+}
+
+void TLabel::AdjustBounds() {
     if (AutoSize)
-        label->resize(label->sizeHint());
+        Widget()->resize(Widget()->sizeHint());
 }
 
 void TLabel::FontChanged() {

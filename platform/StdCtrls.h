@@ -9,6 +9,9 @@ class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* AOwner);
     bool AutoSize = true;
+    // Takes the size of the text when AutoSize is on. The layout loader calls it once all of a
+    // label's properties are in, so the text's size wins over the size the layout was drawn with.
+    void AdjustBounds();
 
 protected:
     void CaptionChanged() override;

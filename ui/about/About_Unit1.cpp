@@ -1,5 +1,7 @@
 #include "About_Unit1.h"
 
+#include "FrmMain_Unit1.h"
+
 TAboutForm* AboutForm = nullptr;
 
 TAboutForm::TAboutForm(TComponent* Owner) : TForm(Owner) {
@@ -42,10 +44,35 @@ void TAboutForm::BindControls() {
     Bind(Label5, "Label5");
 }
 
-// Filled in with the About box's behaviour.
-void TAboutForm::FormShow(TObject*) {}
-void TAboutForm::SpeedButton1Click(TObject*) { Close(); }
-void TAboutForm::FlatSpeedButton1Click(TObject*) { Close(); }
-void TAboutForm::Label4MouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
-void TAboutForm::Label4MouseEnter(TObject*) {}
-void TAboutForm::Label4MouseLeave(TObject*) {}
+namespace {
+
+const char* const MailLink = "mailto:team@korvane.example?subject=Suggestion to Korvane";
+
+} // namespace
+
+// The strip is copied at every showing, so the box shows whatever the main window shows now.
+void TAboutForm::FormShow(TObject*) {
+    titleImg->Picture.Assign(MainForm->titleImg->Picture);
+    titleImg->PictureChanged();
+}
+
+void TAboutForm::SpeedButton1Click(TObject*) {
+    Close();
+}
+
+void TAboutForm::FlatSpeedButton1Click(TObject*) {
+    Close();
+}
+
+// Any button writes to the author.
+void TAboutForm::Label4MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    ShellExecuteA(Handle(), nullptr, MailLink, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TAboutForm::Label4MouseEnter(TObject*) {
+    Label4->SetFontColor(clBlue);
+}
+
+void TAboutForm::Label4MouseLeave(TObject*) {
+    Label4->SetFontColor(clBlack);
+}

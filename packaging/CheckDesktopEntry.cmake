@@ -1,0 +1,13 @@
+# cmake -DENTRY=... -DWORKDIR=... -P CheckDesktopEntry.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake)
+validate_desktop_entry("${ENTRY}" "${WORKDIR}")
+foreach(line "Type=Application" "Name=Korvane" "Exec=korvane" "Icon=korvane" "Terminal=false"
+    "SingleMainWindow=true")
+  require_desktop_line("${ENTRY}" "${line}")
+endforeach()
+require_desktop_line("${ENTRY}" "Categories=Utility;")
+file(STRINGS "${ENTRY}" comment REGEX "^Comment=.")
+if(NOT comment)
+  message(FATAL_ERROR "${ENTRY} has no Comment")
+endif()

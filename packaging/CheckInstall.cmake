@@ -1,0 +1,30 @@
+# cmake -DBUILD_DIR=... -DSTAGE=... -DBINDIR=... -DDATADIR=... -DSIZES=... -P CheckInstall.cmake
+# Installs the build into an empty folder and checks that the program, its desktop entry and
+# its icons land where the desktop looks for them, named as the entry names them.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake)
+file(REMOVE_RECURSE "${STAGE}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${STAGE}"
+  RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+
+set(entry "${STAGE}/${DATADIR}/applications/korvane.desktop")
+set(expected "${STAGE}/${BINDIR}/korvane" "${entry}"
+  "${STAGE}/${DATADIR}/icons/hicolor/scalable/apps/korvane.svg")
+foreach(size IN LISTS SIZES)
+  list(APPEND expected "${STAGE}/${DATADIR}/icons/hicolor/${size}x${size}/apps/korvane.png")
+endforeach()
+foreach(path IN LISTS expected)
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+execute_process(COMMAND test -x "${STAGE}/${BINDIR}/korvane" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the program is not executable")
+endif()
+validate_desktop_entry("${entry}" "${STAGE}/validate")
+require_desktop_line("${entry}" "Exec=korvane")
+require_desktop_line("${entry}" "Icon=korvane")

@@ -1,0 +1,105 @@
+#include "Shell.h"
+
+#include "Forms.h"
+#include "qt/Convert.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+#include <strings.h>
+
+namespace {
+
+constexpr const char* Opener = "xdg-open";
+
+// What ShellExecuteA gives back: above 32 for a start, an error number otherwise.
+HINSTANCE ShellResult(int code) {
+    return reinterpret_cast<HINSTANCE>(static_cast<LONG_PTR>(code));
+}
+constexpr int SE_ERR_NOASSOC = 31;
+constexpr int ShellStarted = 33;
+constexpr int ShellFileNotFound = 2;
+
+std::string Text(LPCSTR s) {
+    return s ? std::string(s) : std::string();
+}
+
+bool IsLink(const std::string& file) {
+    static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]+:");
+    return scheme.match(ToQString(file)).hasMatch();
+}
+
+std::string InDirectory(const std::string& dir, const std::string& name) {
+    if (name.empty() || name.front() == '/' || dir.empty())
+        return name;
+    return dir.back() == '/' ? dir + name : dir + '/' + name;
+}
+
+std::string EncodedLink(const std::string& link) {
+    return QUrl(ToQString(link), QUrl::TolerantMode).toEncoded().toStdString();
+}
+
+// Stay-on-top switched on the native window in place: changing the widget's own flags would
+// destroy and re-create that window, hiding it and giving it a new identity on the way. The
+// widget keeps the same flags on record so that nothing re-creates it later to catch up.
+void SetStaysOnTop(QWidget* widget, bool onTop) {
+    widget->winId(); // the native window exists from here on
+    const Qt::WindowFlags flags = widget->windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
+    widget->overrideWindowFlags(flags);
+    widget->windowHandle()->setFlags(flags);
+}
+
+} // namespace
+
+TShellCommand ShellCommandFor(LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                              LPCSTR lpDirectory) {
+    const std::string verb = Text(lpOperation), file = Text(lpFile),
+                      parameters = Text(lpParameters), dir = Text(lpDirectory);
+    if ((!verb.empty() && verb != "open") || file.empty())
+        return {};
+    if (strcasecmp(file.c_str(), "hh.exe") == 0)
+        return {Opener, {InDirectory(dir, parameters)}, dir};
+    if (IsLink(file))
+        return {Opener, {EncodedLink(file)}, dir};
+    if (parameters.empty())
+        return {Opener, {InDirectory(dir, file)}, dir};
+    TShellCommand command{file, {}, dir};
+    for (const QString& argument : QProcess::splitCommand(ToQString(parameters)))
+        command.Arguments.push_back(ToBytes(argument));
+    return command;
+}
+
+HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                        LPCSTR lpDirectory, int) {
+    const TShellCommand command = ShellCommandFor(lpOperation, lpFile, lpParameters, lpDirectory);
+    if (command.Program.empty())
+        return ShellResult(SE_ERR_NOASSOC);
+    if (ShellExecuteSeam) {
+        ShellExecuteSeam(command);
+        return ShellResult(ShellStarted);
+    }
+    QStringList arguments;
+    for (const std::string& a : command.Arguments)
+        arguments << ToQString(a);
+    const bool started = QProcess::startDetached(ToQString(command.Program), arguments,
+                                                 ToQString(command.WorkingDirectory));
+    return ShellResult(started ? ShellStarted : ShellFileNotFound);
+}
+
+// Only the topmost band and the two SWP_NO* flags mean something here; other insert-after
+// values leave the stacking order as it is.
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+    TForm* form = TForm::FromHandle(hWnd);
+    if (!form)
+        return FALSE;
+    QWidget* widget = form->Widget();
+    if (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST)
+        SetStaysOnTop(widget, hWndInsertAfter == HWND_TOPMOST);
+    if (!(uFlags & SWP_NOMOVE))
+        widget->move(X, Y);
+    if (!(uFlags & SWP_NOSIZE))
+        widget->resize(cx, cy);
+    return TRUE;
+}
