@@ -27,6 +27,22 @@ struct TEventBindings {
     std::map<std::string, TMouseMoveEvent> MouseMove;
 };
 
+// A form's method as a handler its layout can name.
+template <class F> TNotifyEvent Method(F* form, void (F::*m)(TObject*)) {
+    return [form, m](TObject* Sender) { (form->*m)(Sender); };
+}
+template <class F>
+TMouseEvent Method(F* form, void (F::*m)(TObject*, TMouseButton, TShiftState, int, int)) {
+    return [form, m](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        (form->*m)(Sender, Button, Shift, X, Y);
+    };
+}
+template <class F> TMouseMoveEvent Method(F* form, void (F::*m)(TObject*, TShiftState, int, int)) {
+    return [form, m](TObject* Sender, TShiftState Shift, int X, int Y) {
+        (form->*m)(Sender, Shift, X, Y);
+    };
+}
+
 enum class TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 class TForm : public TComponent {

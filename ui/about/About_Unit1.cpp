@@ -10,23 +10,15 @@ TAboutForm::TAboutForm(TComponent* Owner) : TForm(Owner) {
 }
 
 TEventBindings TAboutForm::Events() {
-    auto notify = [this](void (TAboutForm::*handler)(TObject*)) {
-        return [this, handler](TObject* Sender) { (this->*handler)(Sender); };
-    };
     TEventBindings e;
     e.Notify = {
-        {"FormShow", notify(&TAboutForm::FormShow)},
-        {"SpeedButton1Click", notify(&TAboutForm::SpeedButton1Click)},
-        {"FlatSpeedButton1Click", notify(&TAboutForm::FlatSpeedButton1Click)},
-        {"Label4MouseEnter", notify(&TAboutForm::Label4MouseEnter)},
-        {"Label4MouseLeave", notify(&TAboutForm::Label4MouseLeave)},
+        {"FormShow", Method(this, &TAboutForm::FormShow)},
+        {"SpeedButton1Click", Method(this, &TAboutForm::SpeedButton1Click)},
+        {"FlatSpeedButton1Click", Method(this, &TAboutForm::FlatSpeedButton1Click)},
+        {"Label4MouseEnter", Method(this, &TAboutForm::Label4MouseEnter)},
+        {"Label4MouseLeave", Method(this, &TAboutForm::Label4MouseLeave)},
     };
-    e.Mouse = {
-        {"Label4MouseDown",
-         [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
-             Label4MouseDown(Sender, Button, Shift, X, Y);
-         }},
-    };
+    e.Mouse = {{"Label4MouseDown", Method(this, &TAboutForm::Label4MouseDown)}};
     return e;
 }
 

@@ -14,45 +14,33 @@ TMainForm::~TMainForm() = default;
 
 // The handler names the layout may use.
 TEventBindings TMainForm::Events() {
-    auto notify = [this](void (TMainForm::*handler)(TObject*)) {
-        return [this, handler](TObject* Sender) { (this->*handler)(Sender); };
-    };
-    auto mouse = [this](void (TMainForm::*handler)(TObject*, TMouseButton, TShiftState, int, int)) {
-        return [this, handler](TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                               int Y) { (this->*handler)(Sender, Button, Shift, X, Y); };
-    };
-    auto move = [this](void (TMainForm::*handler)(TObject*, TShiftState, int, int)) {
-        return [this, handler](TObject* Sender, TShiftState Shift, int X, int Y) {
-            (this->*handler)(Sender, Shift, X, Y);
-        };
-    };
     TEventBindings e;
     e.Notify = {
-        {"FormCreate", notify(&TMainForm::FormCreate)},
-        {"sbCloseClick", notify(&TMainForm::sbCloseClick)},
-        {"sbMinClick", notify(&TMainForm::sbMinClick)},
-        {"sbScrollClick", notify(&TMainForm::sbScrollClick)},
-        {"ontopFcbClick", notify(&TMainForm::ontopFcbClick)},
-        {"openFsbClick", notify(&TMainForm::openFsbClick)},
-        {"saveFsbClick", notify(&TMainForm::saveFsbClick)},
-        {"helpFsbClick", notify(&TMainForm::helpFsbClick)},
-        {"aboutFsbClick", notify(&TMainForm::aboutFsbClick)},
-        {"PopupMenu1Popup", notify(&TMainForm::PopupMenu1Popup)},
-        {"nOpenFilesClick", notify(&TMainForm::nOpenFilesClick)},
-        {"nSaveMD5ValueClick", notify(&TMainForm::nSaveMD5ValueClick)},
-        {"nClearAllClick", notify(&TMainForm::nClearAllClick)},
-        {"nClearSelectedClick", notify(&TMainForm::nClearSelectedClick)},
-        {"nExitClick", notify(&TMainForm::nExitClick)},
+        {"FormCreate", Method(this, &TMainForm::FormCreate)},
+        {"sbCloseClick", Method(this, &TMainForm::sbCloseClick)},
+        {"sbMinClick", Method(this, &TMainForm::sbMinClick)},
+        {"sbScrollClick", Method(this, &TMainForm::sbScrollClick)},
+        {"ontopFcbClick", Method(this, &TMainForm::ontopFcbClick)},
+        {"openFsbClick", Method(this, &TMainForm::openFsbClick)},
+        {"saveFsbClick", Method(this, &TMainForm::saveFsbClick)},
+        {"helpFsbClick", Method(this, &TMainForm::helpFsbClick)},
+        {"aboutFsbClick", Method(this, &TMainForm::aboutFsbClick)},
+        {"PopupMenu1Popup", Method(this, &TMainForm::PopupMenu1Popup)},
+        {"nOpenFilesClick", Method(this, &TMainForm::nOpenFilesClick)},
+        {"nSaveMD5ValueClick", Method(this, &TMainForm::nSaveMD5ValueClick)},
+        {"nClearAllClick", Method(this, &TMainForm::nClearAllClick)},
+        {"nClearSelectedClick", Method(this, &TMainForm::nClearSelectedClick)},
+        {"nExitClick", Method(this, &TMainForm::nExitClick)},
     };
     e.Mouse = {
-        {"titleImgMouseDown", mouse(&TMainForm::titleImgMouseDown)},
-        {"titleImgMouseUp", mouse(&TMainForm::titleImgMouseUp)},
-        {"titleLbMouseDown", mouse(&TMainForm::titleLbMouseDown)},
-        {"titleLbMouseUp", mouse(&TMainForm::titleLbMouseUp)},
+        {"titleImgMouseDown", Method(this, &TMainForm::titleImgMouseDown)},
+        {"titleImgMouseUp", Method(this, &TMainForm::titleImgMouseUp)},
+        {"titleLbMouseDown", Method(this, &TMainForm::titleLbMouseDown)},
+        {"titleLbMouseUp", Method(this, &TMainForm::titleLbMouseUp)},
     };
     e.MouseMove = {
-        {"titleImgMouseMove", move(&TMainForm::titleImgMouseMove)},
-        {"titleLbMouseMove", move(&TMainForm::titleLbMouseMove)},
+        {"titleImgMouseMove", Method(this, &TMainForm::titleImgMouseMove)},
+        {"titleLbMouseMove", Method(this, &TMainForm::titleLbMouseMove)},
     };
     return e;
 }
