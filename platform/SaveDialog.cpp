@@ -37,18 +37,23 @@ void PlaceAt(QFileDialog& dialog, const std::string& fileName, const std::string
     }
 }
 
-// A name typed without an extension gets the default one while the first filter is chosen.
-void CompleteNamesForFirstFilter(QFileDialog& dialog, const QStringList& filters,
-                                 const QString& suffix) {
-    if (suffix.isEmpty() || filters.isEmpty())
-        return;
-    dialog.selectNameFilter(filters.first());
-    dialog.setDefaultSuffix(suffix);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, first = filters.first(), suffix](const QString& filter) {
-                         dialog.setDefaultSuffix(filter == first ? suffix : QString());
-                     });
-}
+// Completes a name typed without an extension with the default one while the first filter is
+// chosen, however the filter was picked.
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* parent, const QString& title, QString suffix)
+        : QFileDialog(parent, title), FSuffix(std::move(suffix)) {}
+
+    void accept() override {
+        const QStringList filters = nameFilters();
+        const bool first = !filters.isEmpty() && selectedNameFilter() == filters.first();
+        setDefaultSuffix(first ? FSuffix : QString());
+        QFileDialog::accept();
+    }
+
+private:
+    QString FSuffix;
+};
 
 } // namespace
 
@@ -56,7 +61,7 @@ bool TSaveDialog::Execute() {
     if (ExecuteSeam)
         return ExecuteSeam(*this);
 
-    QFileDialog dialog(MainWindow(), ToQString(Title));
+    SaveFileDialog dialog(MainWindow(), ToQString(Title), SuffixOf(DefaultExt));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -65,7 +70,6 @@ bool TSaveDialog::Execute() {
                      !Options.contains(TOpenOption::ofOverwritePrompt));
     const QStringList filters = ToNameFilters(Filter);
     dialog.setNameFilters(filters);
-    CompleteNamesForFirstFilter(dialog, filters, SuffixOf(DefaultExt));
     PlaceAt(dialog, FileName, InitialDir);
 
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
