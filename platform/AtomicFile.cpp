@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -15,7 +16,9 @@ namespace {
     throw Exception("Cannot create file " + path);
 }
 
-[[noreturn]] void WriteError() { throw Exception("Stream write error"); }
+[[noreturn]] void WriteError() {
+    throw Exception("Stream write error");
+}
 
 // The file a chain of symbolic links ends at; it need not exist yet. Empty when the chain is
 // too long or unreadable.
@@ -46,14 +49,13 @@ std::string RandomTag() {
 
 // The new file being written; unless Commit() put it in place, it goes when this does.
 class TempFile {
-public:
+  public:
     // Creates a fresh file in `folder` (a path ending in '/', or "" for the current folder);
     // false when no file can be made there.
     bool Create(const std::string& folder) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             FName = folder + ".korvane-" + RandomTag() + ".tmp";
-            FFd = ::open(FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                         0666);
+            FFd = ::open(FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (FFd >= 0)
                 return true;
             if (errno != EEXIST)
@@ -98,14 +100,37 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string FName;
     int FFd = -1;
 };
 
+// A write past the process's file-size limit would otherwise end the program: while this
+// lives, it fails with EFBIG instead, as a full disk does.
+class FileSizeSignalIgnored {
+  public:
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        FSaved = ::sigaction(SIGXFSZ, &ignore, &FOld) == 0;
+    }
+    ~FileSizeSignalIgnored() {
+        if (FSaved)
+            ::sigaction(SIGXFSZ, &FOld, nullptr);
+    }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+  private:
+    struct sigaction FOld {};
+    bool FSaved = false;
+};
+
 // The rename itself reaches the disk only with the folder's own entries.
 void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -141,8 +166,11 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
         CannotCreate(path);
     if (exists && ::fchmod(temp.Fd(), old.st_mode & 07777) != 0)
         CannotCreate(path);
-    if (!temp.WriteAll(bytes) || !temp.Finish())
-        WriteError();
+    {
+        const FileSizeSignalIgnored sizeLimitFailsTheWrite;
+        if (!temp.WriteAll(bytes) || !temp.Finish())
+            WriteError();
+    }
     if (!temp.Commit(target))
         CannotCreate(path);
     SyncFolder(folder);

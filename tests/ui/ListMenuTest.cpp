@@ -14,11 +14,11 @@ namespace {
 
 struct MenuStates {
     bool shown = false;
-    std::map<std::string, bool> enabled;  // by caption; separators left out
+    std::map<std::string, bool> enabled; // by caption; separators left out
 };
 
 class ListMenu : public SaveTest {
-protected:
+  protected:
     // Rows for real files, `failed` of them without a digest, as a batch leaves them.
     void AddRows(int count, int failed = 0) {
         for (int i = 0; i < count; ++i) {
@@ -78,8 +78,7 @@ protected:
     static void ClickItem(QMenu* menu, const std::string& caption) {
         for (QAction* action : menu->actions())
             if (action->text().toStdString() == caption) {
-                QTest::mouseClick(menu, Qt::LeftButton, {},
-                                  menu->actionGeometry(action).center());
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
                 return;
             }
         ADD_FAILURE() << "no item " << caption;
@@ -91,11 +90,13 @@ struct PopupCase {
     const char* label;
     int rows;
     int failed;
-    int selected;  // -1: none
+    int selected; // -1: none
     bool save, clearAll, clearSelected;
 };
 
-void PrintTo(const PopupCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const PopupCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 const PopupCase kPopupCases[] = {
     {"EmptyList", 0, 0, -1, false, false, false},
@@ -158,13 +159,15 @@ TEST_F(ListMenu, SaveItemWithEveryRowFailedOpensTheDialogAndWritesNothing) {
 struct ClearSelectedCase {
     const char* label;
     int rows;
-    int selected;  // -1: none
-    std::vector<int> left;  // the rows that stay, by their first index
+    int selected;          // -1: none
+    std::vector<int> left; // the rows that stay, by their first index
     std::string cells;
     int gauge;
 };
 
-void PrintTo(const ClearSelectedCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ClearSelectedCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 const ClearSelectedCase kClearSelectedCases[] = {
     {"FiveRows", 5, 2, {0, 1, 3, 4}, "Sum is 4 Files||", 73},
@@ -227,15 +230,16 @@ TEST_F(ListMenu, MenuItemsRemoveRows) {
 
 // Records what the status cells and the gauge show each time they are painted.
 class PaintLog : public QObject {
-public:
+  public:
     PaintLog(TMainForm* form) : FForm(form) {
-        for (TControl* c : {static_cast<TControl*>(form->Label1), static_cast<TControl*>(form->Label2),
-                            static_cast<TControl*>(form->Label3), static_cast<TControl*>(form->stepFg)})
+        for (TControl* c :
+             {static_cast<TControl*>(form->Label1), static_cast<TControl*>(form->Label2),
+              static_cast<TControl*>(form->Label3), static_cast<TControl*>(form->stepFg)})
             c->Widget()->installEventFilter(this);
     }
     std::vector<std::string> Entries;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             // Beside the gauge stand the cells' texts as they are at that moment, painted
@@ -250,7 +254,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     static std::string Text(TLabel* label) {
         return static_cast<QLabel*>(label->Widget())->text().toStdString();
     }
@@ -288,9 +292,7 @@ TEST_F(ListMenu, ExitEndsTheProgramWithoutAQuestion) {
     });
     guard.start(10000);
     // From the menu the user opened while the program runs.
-    QTimer::singleShot(0, [&] {
-        RightClickList([](QMenu* menu) { ClickItem(menu, "Exit"); });
-    });
+    QTimer::singleShot(0, [&] { RightClickList([](QMenu* menu) { ClickItem(menu, "Exit"); }); });
     app->Run();
     EXPECT_FALSE(timedOut);
     EXPECT_TRUE(app->Terminated());

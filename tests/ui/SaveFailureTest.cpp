@@ -1,8 +1,8 @@
 #include "SaveSupport.h"
 
 #include <csignal>
-#include <optional>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,7 +24,7 @@ bool SetImmutable(const std::string& path, bool on) {
 // Takes write access away from a file or folder for as long as it lives. Root writes through
 // mode bits, so as root the file system's immutable flag does it instead.
 class WriteLock {
-public:
+  public:
     explicit WriteLock(std::string path) : FPath(std::move(path)) {
         if (::geteuid() != 0) {
             FOldMode = ModeOf(FPath);
@@ -47,7 +47,7 @@ public:
         FLocked = false;
     }
 
-private:
+  private:
     std::string FPath;
     mode_t FOldMode = 0;
     bool FLocked = false;
@@ -64,7 +64,7 @@ struct Snapshot {
 };
 
 class SaveFailure : public SaveTest {
-protected:
+  protected:
     void SetUp() override {
         SaveTest::SetUp();
         AddFile("a.txt", "a");
@@ -94,12 +94,14 @@ protected:
 
 struct CreateCase {
     const char* label;
-    const char* chosen;     // relative to the test folder
-    const char* existing;   // contents of a list already there, or null
-    const char* locked;     // what loses write access, or null
+    const char* chosen;   // relative to the test folder
+    const char* existing; // contents of a list already there, or null
+    const char* locked;   // what loses write access, or null
 };
 
-void PrintTo(const CreateCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const CreateCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 const CreateCase kCreateCases[] = {
     {"LockedFolderNewName", "locked/list.md5", nullptr, "locked"},
@@ -153,8 +155,8 @@ template <class Body> std::string InChild(Body body) {
     if (pid == 0) {
         ::close(fds[0]);
         const std::string result = body();
-        const bool sent = ::write(fds[1], result.data(), result.size()) ==
-                          static_cast<ssize_t>(result.size());
+        const bool sent =
+            ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
         ::_exit(sent ? 0 : 1);
     }
     ::close(fds[1]);
@@ -175,17 +177,21 @@ constexpr long long kAllButLastByte = -1;
 
 struct LimitCase {
     const char* label;
-    long long fits;         // bytes any file may hold, or kAllButLastByte of the whole list
-    const char* existing;   // a list already there, or null
+    long long fits;       // bytes any file may hold, or kAllButLastByte of the whole list
+    const char* existing; // a list already there, or null
+    bool signalIgnored;   // false: the signal a write past the limit raises kills by default
 };
 
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 const LimitCase kLimitCases[] = {
-    {"NothingFitsNewName", 0, nullptr},
-    {"PartWayNewName", 100, nullptr},
-    {"PartWayOverAList", 100, "an older list that must survive\r\n"},
-    {"LastByteMissingOverAList", kAllButLastByte, "x\r\n"},
+    {"NothingFitsNewName", 0, nullptr, true},
+    {"PartWayNewName", 100, nullptr, true},
+    {"PartWayOverAList", 100, "an older list that must survive\r\n", true},
+    {"LastByteMissingOverAList", kAllButLastByte, "x\r\n", true},
+    {"PartWayOverAListSignalAtDefault", 100, "an older list that must survive\r\n", false},
 };
 
 class WriteFails : public SaveFailure, public testing::WithParamInterface<LimitCase> {};
@@ -206,11 +212,14 @@ TEST_P(WriteFails, KeepsTheOldListAndLeavesNoTemporaryFile) {
     }
     const Snapshot before = Take(dir);
     const std::string shown = InChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, c.signalIgnored ? SIG_IGN : SIG_DFL);
         const rlimit r{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &r) != 0)
             return std::string("<setrlimit failed>");
         Save();
+        // The program leaves the signal as it found it.
+        if (std::signal(SIGXFSZ, SIG_DFL) != (c.signalIgnored ? SIG_IGN : SIG_DFL))
+            return std::string("<signal disposition changed>");
         if (boxes.size() != 1)
             return "<boxes: " + std::to_string(boxes.size()) + ">";
         return boxes[0].text + "|" + boxes[0].caption;

@@ -14,17 +14,19 @@ const std::string kMessage = "f96b697d7cb7938d525a2f31aaf161d0";
 struct FileRow {
     std::string relPath;
     std::string content;
-    bool digested = true;  // false: the row of a file that could not be read
+    bool digested = true; // false: the row of a file that could not be read
 };
 
 struct ListCase {
     const char* label;
     std::vector<FileRow> rows;
     std::string expected;
-    bool checkable;  // every line names a distinct file in the one folder, so md5sum -c can run
+    bool checkable; // every line names a distinct file in the one folder, so md5sum -c can run
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 const ListCase kListCases[] = {
     {"MiddleRowFailed",
@@ -51,7 +53,11 @@ const ListCase kListCases[] = {
      true},
     {"NameNotUtf8", {{"\xff\xfe-\xc3.bin", "a"}}, kA + "  \xff\xfe-\xc3.bin\r\n", true},
     {"ManyNamesTogether",
-     {{"a b.txt", "a"}, {"gone", "", false}, {"q\\r", "abc"}, {"n\nl", ""}, {"\xe4\xb8\xad.md", "a"}},
+     {{"a b.txt", "a"},
+      {"gone", "", false},
+      {"q\\r", "abc"},
+      {"n\nl", ""},
+      {"\xe4\xb8\xad.md", "a"}},
      kA + "  a b.txt\r\n" + kAbc + "  q\\r\r\n" + "\\" + kEmpty + "  n\\nl\r\n" + kA +
          "  \xe4\xb8\xad.md\r\n",
      true},
@@ -65,7 +71,9 @@ std::vector<ListCase> CheckableCases() {
     return cases;
 }
 
-std::string CaseName(const testing::TestParamInfo<ListCase>& info) { return info.param.label; }
+std::string CaseName(const testing::TestParamInfo<ListCase>& info) {
+    return info.param.label;
+}
 
 class SaveListBytes : public SaveTest, public testing::WithParamInterface<ListCase> {};
 class SaveListCheck : public SaveListBytes {};

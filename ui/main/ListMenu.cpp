@@ -42,4 +42,6 @@ void TMainForm::nClearSelectedClick(TObject*) {
     }
 }
 
-void TMainForm::nExitClick(TObject*) { Close(); }
+void TMainForm::nExitClick(TObject*) {
+    Close();
+}

@@ -53,4 +53,6 @@ void TMainForm::saveFsbClick(TObject*) {
     WriteFileAtomic(SaveDialog->FileName, text);
 }
 
-void TMainForm::nSaveMD5ValueClick(TObject* Sender) { saveFsbClick(Sender); }
+void TMainForm::nSaveMD5ValueClick(TObject* Sender) {
+    saveFsbClick(Sender);
+}
