@@ -71,6 +71,10 @@ bool TSaveDialog::Execute() {
     const QStringList filters = ToNameFilters(Filter);
     dialog.setNameFilters(filters);
     PlaceAt(dialog, FileName, InitialDir);
+    if (!Options.contains(TOpenOption::ofEnableSizing)) {
+        dialog.setSizeGripEnabled(false);
+        dialog.setFixedSize(dialog.sizeHint());
+    }
 
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     // As the platform's own dialog does, the process stays in the folder the user browsed to.

@@ -93,7 +93,7 @@ class SaveDialogTest : public SaveTest {
 TEST_F(SaveDialogTest, OpensWithTheWindowsSettings) {
     QStringList filters;
     QString title, directory;
-    bool native = true, confirms = false, saves = false, modal = false;
+    bool native = true, confirms = false, saves = false, modal = false, resizable = true;
     WhenShown<QFileDialog> user([&](QFileDialog* dialog) {
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
@@ -102,6 +102,7 @@ TEST_F(SaveDialogTest, OpensWithTheWindowsSettings) {
         confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         saves = dialog->acceptMode() == QFileDialog::AcceptSave;
         modal = dialog->isModal();
+        resizable = dialog->minimumSize() != dialog->maximumSize();
         dialog->reject();
     });
     EXPECT_FALSE(form->SaveDialog->Execute());
@@ -113,6 +114,8 @@ TEST_F(SaveDialogTest, OpensWithTheWindowsSettings) {
     EXPECT_TRUE(confirms);
     EXPECT_TRUE(saves);
     EXPECT_TRUE(modal);
+    // The window's options leave out sizing.
+    EXPECT_FALSE(resizable);
     EXPECT_EQ(form->SaveDialog->FileName, "");
 }
 
