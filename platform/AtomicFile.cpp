@@ -49,7 +49,7 @@ std::string RandomTag() {
 
 // The new file being written; unless Commit() put it in place, it goes when this does.
 class TempFile {
-  public:
+public:
     // Creates a fresh file in `folder` (a path ending in '/', or "" for the current folder);
     // false when no file can be made there.
     bool Create(const std::string& folder) {
@@ -100,7 +100,7 @@ class TempFile {
         return true;
     }
 
-  private:
+private:
     std::string FName;
     int FFd = -1;
 };
@@ -108,7 +108,7 @@ class TempFile {
 // A write past the process's file-size limit would otherwise end the program: while this
 // lives, it fails with EFBIG instead, as a full disk does.
 class FileSizeSignalIgnored {
-  public:
+public:
     FileSizeSignalIgnored() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -122,7 +122,7 @@ class FileSizeSignalIgnored {
     FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
     FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
 
-  private:
+private:
     struct sigaction FOld {};
     bool FSaved = false;
 };

@@ -40,7 +40,7 @@ void PlaceAt(QFileDialog& dialog, const std::string& fileName, const std::string
 // Completes a name typed without an extension with the default one while the first filter is
 // chosen, however the filter was picked.
 class SaveFileDialog : public QFileDialog {
-  public:
+public:
     SaveFileDialog(QWidget* parent, const QString& title, QString suffix)
         : QFileDialog(parent, title), FSuffix(std::move(suffix)) {}
 
@@ -51,7 +51,7 @@ class SaveFileDialog : public QFileDialog {
         QFileDialog::accept();
     }
 
-  private:
+private:
     QString FSuffix;
 };
 

@@ -18,7 +18,7 @@ struct MenuStates {
 };
 
 class ListMenu : public SaveTest {
-  protected:
+protected:
     // Rows for real files, `failed` of them without a digest, as a batch leaves them.
     void AddRows(int count, int failed = 0) {
         for (int i = 0; i < count; ++i) {
@@ -230,7 +230,7 @@ TEST_F(ListMenu, MenuItemsRemoveRows) {
 
 // Records what the status cells and the gauge show each time they are painted.
 class PaintLog : public QObject {
-  public:
+public:
     PaintLog(TMainForm* form) : FForm(form) {
         for (TControl* c :
              {static_cast<TControl*>(form->Label1), static_cast<TControl*>(form->Label2),
@@ -239,7 +239,7 @@ class PaintLog : public QObject {
     }
     std::vector<std::string> Entries;
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             // Beside the gauge stand the cells' texts as they are at that moment, painted
@@ -254,7 +254,7 @@ class PaintLog : public QObject {
         return false;
     }
 
-  private:
+private:
     static std::string Text(TLabel* label) {
         return static_cast<QLabel*>(label->Widget())->text().toStdString();
     }

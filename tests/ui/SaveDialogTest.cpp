@@ -15,7 +15,7 @@ namespace {
 
 // Acts once on the first visible window of type W, as a user who waits for it to appear.
 template <class W> class WhenShown {
-  public:
+public:
     explicit WhenShown(std::function<void(W*)> act) : FAct(std::move(act)) {
         QObject::connect(&FTimer, &QTimer::timeout, [this] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -30,7 +30,7 @@ template <class W> class WhenShown {
     }
     int Seen = 0;
 
-  private:
+private:
     std::function<void(W*)> FAct;
     QTimer FTimer;
 };
@@ -67,7 +67,7 @@ void PickFilter(QFileDialog* dialog, int index) {
 
 // The real dialog, no stand-in: the user's actions arrive through the dialog's own widgets.
 class SaveDialogTest : public SaveTest {
-  protected:
+protected:
     void SetUp() override {
         SaveTest::SetUp();
         TFileDialog::ExecuteSeam = nullptr;

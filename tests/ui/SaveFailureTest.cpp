@@ -24,7 +24,7 @@ bool SetImmutable(const std::string& path, bool on) {
 // Takes write access away from a file or folder for as long as it lives. Root writes through
 // mode bits, so as root the file system's immutable flag does it instead.
 class WriteLock {
-  public:
+public:
     explicit WriteLock(std::string path) : FPath(std::move(path)) {
         if (::geteuid() != 0) {
             FOldMode = ModeOf(FPath);
@@ -47,7 +47,7 @@ class WriteLock {
         FLocked = false;
     }
 
-  private:
+private:
     std::string FPath;
     mode_t FOldMode = 0;
     bool FLocked = false;
@@ -64,7 +64,7 @@ struct Snapshot {
 };
 
 class SaveFailure : public SaveTest {
-  protected:
+protected:
     void SetUp() override {
         SaveTest::SetUp();
         AddFile("a.txt", "a");

@@ -68,7 +68,7 @@ inline mode_t ModeOf(const std::string& path) {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with all it holds, whatever the names' bytes.
 class TempFolder {
-  public:
+public:
     TempFolder() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/korvane-test-XXXXXX";
@@ -84,7 +84,7 @@ class TempFolder {
     bool IsValid() const { return !FPath.empty(); }
     const std::string& Path() const { return FPath; }
 
-  private:
+private:
     static int Remove(const char* path, const struct stat*, int, FTW*) {
         ::remove(path);
         return 0;
@@ -115,7 +115,7 @@ inline CheckResult RunMd5sumCheck(const std::string& folder, const std::string& 
 }
 
 class SaveTest : public MainFormTest {
-  protected:
+protected:
     void SetUp() override {
         MainFormTest::SetUp();
         ASSERT_TRUE(temp.IsValid());
