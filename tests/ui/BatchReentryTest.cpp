@@ -94,8 +94,8 @@ TEST_F(BatchReentryTest, ADropQueuedBehindADropRunsInsideIt) {
 // digest lands in another row, and the rest of the batch goes on to its end.
 struct Removal {
     const char* name;
-    bool drop;            // the batch is a drop, else an open batch
-    const char* during;   // the file whose dispatch removes rows
+    bool drop;          // the batch is a drop, else an open batch
+    const char* during; // the file whose dispatch removes rows
     enum { All, Filling, First } what;
     std::vector<const char*> left;
 };

@@ -89,7 +89,10 @@ TEST_F(DropBatchTest, ANameThatIsNotUtf8IsDigestedUnderItsOwnBytes) {
     DropFiles(form, {File(name)});
     EXPECT_EQ(Rows(form), (std::vector<Row>{Digested(name)}));
     ExpectCells("Sum is 1 Files", "Operated 1 Files", "Completed");
-    QTRY_VERIFY(Shown(form, 0, 0).endsWith(QString::fromUtf8("\xef\xbf\xbd(-\xef\xbf\xbd\xef\xbf\xbd x%41.txt")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return Shown(form, 0, 0)
+            .endsWith(QString::fromUtf8("\xef\xbf\xbd(-\xef\xbf\xbd\xef\xbf\xbd x%41.txt"));
+    }));
 }
 
 // A FIFO with no writer must not keep the window waiting. Should the batch block on it all
@@ -125,17 +128,19 @@ TEST_F(DropBatchTest, AFifoIsNotWaitedFor) {
 // "file://localhost/" and "file:/" are local.
 TEST_F(DropBatchTest, OnlyLocalFilesOfTheUriListBecomeRows) {
     const std::string a = File("a.txt"), b = File("b.txt"), c = File("c.txt");
-    const QByteArray list = "# a comment\r\n"
-                            "http://example.org/x.txt\r\n"
-                            "file://elsewhere" + QByteArray::fromStdString(a) + "\r\n"
-                            "file://localhost" + QByteArray::fromStdString(a) + "\r\n"
-                            "file:" + QByteArray::fromStdString(b) + "\n"
-                            "\r\n"
-                            "file://" + QByteArray::fromStdString(c);
+    const auto bytes = [](const std::string& path) { return QByteArray::fromStdString(path); };
+    const QByteArray list = QByteArrayList{"# a comment",
+                                           "http://example.org/x.txt",
+                                           "file://elsewhere" + bytes(a),
+                                           "file://localhost" + bytes(a) + "\r",
+                                           "file:" + bytes(b),
+                                           "\r",
+                                           "file://" + bytes(c)}
+                                .join('\n');
     EXPECT_TRUE(SendDrop(form, list));
     ProcessDrops();
-    EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("a.txt"), Digested("b.txt"),
-                                            Digested("c.txt")}));
+    EXPECT_EQ(Rows(form),
+              (std::vector<Row>{Digested("a.txt"), Digested("b.txt"), Digested("c.txt")}));
     ExpectCells("Sum is 3 Files", "Operated 3 Files", "Completed");
 }
 

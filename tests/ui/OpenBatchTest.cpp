@@ -52,8 +52,8 @@ TEST_F(OpenBatchTest, RowsComeSortedWithoutRegardToCase) {
         DialogUser user({chosen});
         form->openFsbClick(form->openFsb);
         SCOPED_TRACE(chosen[0] + " " + chosen[1] + " " + chosen[2]);
-        EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("A.txt"), Digested("b.txt"),
-                                                Digested("c.txt")}));
+        EXPECT_EQ(Rows(form),
+                  (std::vector<Row>{Digested("A.txt"), Digested("b.txt"), Digested("c.txt")}));
         ExpectCells("Sum is 3 Files", "Operated 3 Files", "Completed");
         EXPECT_EQ(form->stepFg->Progress(), 100);
     } while (std::next_permutation(chosen.begin(), chosen.end()));
@@ -84,8 +84,9 @@ TEST_F(OpenBatchTest, AMiddleFileThatFailsKeepsItsRowWithoutDigest) {
     std::remove(chosen[1].c_str()); // gone after it was chosen
     DialogUser user({chosen});
     form->openFsbClick(form->openFsb);
-    EXPECT_EQ(Rows(form), (std::vector<Row>{{"earlier", ""}, Digested("1.txt"), Bare("2.txt"),
-                                            Digested("3.txt")}));
+    EXPECT_EQ(
+        Rows(form),
+        (std::vector<Row>{{"earlier", ""}, Digested("1.txt"), Bare("2.txt"), Digested("3.txt")}));
     ExpectCells("Sum is 4 Files", "Operated 3 Files", "Completed");
 }
 
@@ -116,8 +117,8 @@ TEST_F(OpenBatchTest, LaterBatchesOnlyAppend) {
                      std::vector<std::string>{File("b.txt"), File("a.txt")}});
     form->openFsbClick(form->openFsb);
     form->openFsbClick(form->openFsb);
-    EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("y.txt"), Digested("z.txt"),
-                                            Digested("a.txt"), Digested("b.txt")}));
+    EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("y.txt"), Digested("z.txt"), Digested("a.txt"),
+                                            Digested("b.txt")}));
 }
 
 // Paths are bytes from the dialog to open(): a name that is not UTF-8 is digested under its
@@ -127,7 +128,9 @@ TEST_F(OpenBatchTest, ANameThatIsNotUtf8IsDigestedAndShown) {
     DialogUser user({std::vector<std::string>{File(name)}});
     form->openFsbClick(form->openFsb);
     EXPECT_EQ(Rows(form), (std::vector<Row>{Digested(name)}));
-    QTRY_VERIFY(Shown(form, 0, 0).endsWith(QString::fromUtf8("caf\xef\xbf\xbd-\xef\xbf\xbd.txt")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return Shown(form, 0, 0).endsWith(QString::fromUtf8("caf\xef\xbf\xbd-\xef\xbf\xbd.txt"));
+    }));
 }
 
 } // namespace
