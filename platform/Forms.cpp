@@ -17,13 +17,19 @@ QEvent::Type MessageEvent::Kind() {
     return kind;
 }
 
+MessageEvent::~MessageEvent() {
+    if (!Dispatched && Message.Msg == WM_DROPFILES)
+        DragFinish(reinterpret_cast<HDROP>(Message.WParam));
+}
+
 TFormWidget::TFormWidget(TForm* form)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), FForm(form) {}
 
 bool TFormWidget::event(QEvent* e) {
     if (e->type() == MessageEvent::Kind()) {
-        TMessage& m = static_cast<MessageEvent*>(e)->Message;
-        Guarded([&] { FForm->Dispatch(m); });
+        auto* message = static_cast<MessageEvent*>(e);
+        message->Dispatched = true;
+        Guarded([&] { FForm->Dispatch(message->Message); });
         return true;
     }
     return QWidget::event(e);

@@ -29,7 +29,10 @@ class MessageEvent : public QEvent {
 public:
     static QEvent::Type Kind();
     explicit MessageEvent(const TMessage& m) : QEvent(Kind()), Message(m) {}
+    // A drop still queued when its window goes (the program ended first) is released here.
+    ~MessageEvent() override;
     TMessage Message;
+    bool Dispatched = false;
 };
 
 // Parses text/uri-list bytes into a drop handle holding each local file's path as bytes;
