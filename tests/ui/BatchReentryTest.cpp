@@ -98,6 +98,7 @@ struct Removal {
     const char* during; // the file whose dispatch removes rows
     enum { All, Filling, First } what;
     std::vector<const char*> left;
+    friend void PrintTo(const Removal& r, std::ostream* os) { *os << r.name; }
 };
 
 class BatchRemovalTest : public BatchReentryTest, public testing::WithParamInterface<Removal> {};
@@ -105,8 +106,11 @@ class BatchRemovalTest : public BatchReentryTest, public testing::WithParamInter
 TEST_P(BatchRemovalTest, RemovedRowsAreLeftAloneAndTheBatchGoesOn) {
     const Removal& r = GetParam();
     const std::vector<std::string> names = Files({"a", "b", "c"});
+    // The row being filled, kept alive past its removal to see that nothing writes to it.
+    std::shared_ptr<TListItem> filling;
     AtDigestOf remove(form, files.Path(r.during), [&] {
         TListItems* items = form->checkLv->Items();
+        filling = (*items)[items->Count() - 1]->Ref().lock();
         if (r.what == Removal::All) {
             items->Clear();
         } else if (r.what == Removal::Filling) {
@@ -122,7 +126,11 @@ TEST_P(BatchRemovalTest, RemovedRowsAreLeftAloneAndTheBatchGoesOn) {
         DialogUser user({names});
         ClickOpen();
     }
-    EXPECT_TRUE(remove.Fired());
+    ASSERT_TRUE(remove.Fired());
+    if (r.what != Removal::First) {
+        EXPECT_EQ(filling->Owner(), nullptr);
+        EXPECT_EQ(filling->SubItems.Count(), 0) << "a removed row got a digest";
+    }
     std::vector<Row> left;
     for (const char* name : r.left)
         left.push_back(Digested(name));
@@ -168,6 +176,7 @@ struct Ending {
     bool drop;
     bool nested; // the ending comes inside a drop queued behind the batch
     void (*end)(TMainForm*);
+    friend void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 };
 
 class BatchEndingTest : public BatchReentryTest, public testing::WithParamInterface<Ending> {};

@@ -11,8 +11,9 @@ TMainForm::TRowOutcome TMainForm::AppendDigestedRow(const std::string& path) {
     const std::weak_ptr<TListItem> row = item->Ref();
     const int result = DigestFile(path.c_str());
     stepFg->Invalidate();
+    // A removed row may outlive its removal while someone holds it; it is gone all the same.
     const std::shared_ptr<TListItem> standing = row.lock();
-    if (!standing)
+    if (!standing || !standing->Owner())
         return TRowOutcome::Removed;
     if (result != 0)
         return TRowOutcome::NotDigested;
