@@ -20,7 +20,9 @@ constexpr std::size_t SmallChunk = 4096;
 constexpr std::size_t LargeChunk = 32768;
 constexpr char HexDigits[] = "0123456789abcdef";
 
-bool IsLarge(long long size) { return size > SmallFileLimit; }
+bool IsLarge(long long size) {
+    return size > SmallFileLimit;
+}
 
 // Only regular files are digested, after following symbolic links: a FIFO or a device could keep
 // the window waiting for ever. The open itself must not wait either (a FIFO with no writer would),
@@ -53,10 +55,9 @@ long long ReadChunk(int fd, unsigned char* buffer, std::size_t chunk) {
     return static_cast<long long>(filled);
 }
 
-// The share of the file read so far, in whole percent. Large files divide by a hundredth of the
-// size so that small files keep the finer steps; a file that yields bytes beyond its measured
-// size is past its end, over 100 %, which the gauge holds at 100; one measured empty is there from
-// its first byte.
+// The share of the file read so far, in whole percent: large files divide by a hundredth of their
+// size, small ones keep the finer product. A file read past its measured size (it grew, or was
+// measured empty) is over 100 %, which the gauge shows as 100.
 long long Percentage(long long position, long long size) {
     if (size <= 0)
         return 100;

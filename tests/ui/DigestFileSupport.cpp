@@ -1,0 +1,142 @@
+#include "DigestFileSupport.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+GaugeWatcher::GaugeWatcher(TFlatGauge* gauge, std::string watchedFile)
+    : FGauge(gauge), FWatchedFile(std::move(watchedFile)) {
+    FGauge->Widget()->installEventFilter(this);
+}
+
+GaugeWatcher::~GaugeWatcher() {
+    FGauge->Widget()->removeEventFilter(this);
+}
+
+std::vector<int> GaugeWatcher::Values() const {
+    std::vector<int> values;
+    for (const GaugeStep& step : FSteps)
+        values.push_back(step.value);
+    return values;
+}
+
+bool GaugeWatcher::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Paint)
+        FSteps.push_back({OpenFileOffset(FWatchedFile), FGauge->Progress()});
+    return false;
+}
+
+long long OpenFileOffset(const std::string& file) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path(), linkError).string() != file)
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        long long offset = -1;
+        while (info >> key)
+            if (key == "pos:" && info >> offset)
+                return offset;
+    }
+    return -1;
+}
+
+std::size_t OpenDescriptorCount() {
+    const fs::directory_iterator fds("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(fs::begin(fds), fs::end(fds)));
+}
+
+HangGuard::HangGuard(std::string what)
+    : FWhat(std::move(what)), FThread([this] {
+          std::unique_lock lock(FMutex);
+          if (!FLeft.wait_for(lock, std::chrono::seconds(30), [this] { return FDone; })) {
+              std::fprintf(stderr, "%s did not return: it blocked\n", FWhat.c_str());
+              std::abort();
+          }
+      }) {}
+
+HangGuard::~HangGuard() {
+    {
+        std::lock_guard lock(FMutex);
+        FDone = true;
+    }
+    FLeft.notify_one();
+    FThread.join();
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+std::string QtMd5Hex(const std::string& bytes) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5)
+        .toHex()
+        .toStdString();
+}
+
+std::string Md5sumHex(const std::string& path) {
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    FILE* pipe = ::popen(("md5sum -- " + quoted).c_str(), "r");
+    if (pipe == nullptr)
+        return "md5sum did not start";
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    const int status = ::pclose(pipe);
+    if (!read || status != 0)
+        return "md5sum failed";
+    return std::string(line, 32);
+}
+
+std::string Canonical(const std::string& path) {
+    return fs::canonical(path).string();
+}
+
+std::vector<int> Percentages(int from, int to) {
+    std::vector<int> values(static_cast<std::size_t>(to - from + 1));
+    std::iota(values.begin(), values.end(), from);
+    return values;
+}
+
+void DigestFileTest::SetUp() {
+    MainFormTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+}
+
+std::string DigestFileTest::PathOf(const std::string& name) const {
+    return dir.path().toStdString() + "/" + name;
+}
+
+std::string DigestFileTest::WriteFile(const std::string& name, const std::string& bytes) const {
+    const std::string path = PathOf(name);
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+void DigestFileTest::ShowSettled() {
+    ShowMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,78 @@
+// Helpers for the file digest tests: files in a temporary folder, independent digests, and a
+// watcher that records what the gauge shows each time it is painted.
+#pragma once
+
+#include "Fixture.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// What the gauge showed at one paint, and how far the routine had read the watched file then.
+struct GaugeStep {
+    long long position;
+    int value;
+    bool operator==(const GaugeStep&) const = default;
+};
+
+// Records every paint of the gauge's widget. The gauge repaints at once when its value changes,
+// so the record is the sequence of values as they were set. The routine reads the file in order
+// through one descriptor, so that descriptor's offset at a paint is the number of bytes read.
+class GaugeWatcher : public QObject {
+public:
+    GaugeWatcher(TFlatGauge* gauge, std::string watchedFile);
+    ~GaugeWatcher() override;
+    const std::vector<GaugeStep>& Steps() const { return FSteps; }
+    std::vector<int> Values() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TFlatGauge* FGauge;
+    std::string FWatchedFile;
+    std::vector<GaugeStep> FSteps;
+};
+
+// The read offset of the descriptor this process holds open on `file` (a canonical path), or -1
+// when it holds none.
+long long OpenFileOffset(const std::string& file);
+std::size_t OpenDescriptorCount();
+
+// Ends the process with a message when the scope is not left within half a minute: a routine
+// that blocks for ever fails the test instead of hanging it.
+class HangGuard {
+public:
+    explicit HangGuard(std::string what);
+    ~HangGuard();
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FLeft;
+    bool FDone = false;
+    std::string FWhat;
+    std::thread FThread;
+};
+
+std::string RandomBytes(std::size_t size, unsigned seed);
+std::string QtMd5Hex(const std::string& bytes);
+// md5sum's digest of the file, read by md5sum itself.
+std::string Md5sumHex(const std::string& path);
+std::string Canonical(const std::string& path);
+std::vector<int> Percentages(int from, int to);
+
+class DigestFileTest : public MainFormTest {
+protected:
+    void SetUp() override;
+    std::string PathOf(const std::string& name) const;
+    std::string WriteFile(const std::string& name, const std::string& bytes) const;
+    // Shows the window and lets it settle, so that only the gauge's own repaints follow.
+    void ShowSettled();
+
+    QTemporaryDir dir;
+};
