@@ -77,8 +77,10 @@ std::string TApplication::ExeName() const {
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-std::string TApplication::Title() const {
-    std::string title = ExtractFileName(ExeName());
+std::string TApplication::Title() const { return DefaultTitle(ExeName()); }
+
+std::string DefaultTitle(const std::string& exeName) {
+    std::string title = ExtractFileName(exeName);
     title = title.substr(0, title.find('.'));
     for (size_t i = 1; i < title.size(); ++i)
         if (title[i] >= 'A' && title[i] <= 'Z')
@@ -112,13 +114,16 @@ int TApplication::MessageBox(const char* Text, const char* Caption, UINT Flags) 
     return IDOK;
 }
 
-// The message gets a full stop unless it is empty or already ends in one (or in a character
-// that sorts before it, as punctuation does).
 void TApplication::ShowException(const Exception* E) {
-    std::string text = E->Message();
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
-        text += '.';
-    MessageBox(text.c_str(), Title().c_str(), MB_OK | MB_ICONERROR);
+    MessageBox(ExceptionText(E->Message()).c_str(), Title().c_str(), MB_OK | MB_ICONERROR);
+}
+
+// A full stop is added unless the message is empty or already ends in one (or in a character
+// that sorts before it, as most punctuation does).
+std::string ExceptionText(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        message += '.';
+    return message;
 }
 
 void TApplication::Terminate() {

@@ -135,3 +135,10 @@ private:
 };
 
 extern TApplication* Application;
+
+// The title an application gets from its executable's path: the file name cut at its first
+// full stop, every letter after the first in lower case.
+std::string DefaultTitle(const std::string& exeName);
+
+// The text the exception box shows for a message.
+std::string ExceptionText(std::string message);

@@ -1,6 +1,9 @@
 #include "Fixture.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
+#include <set>
 #include <QWidget>
 
 namespace {
@@ -31,6 +34,75 @@ TEST_F(MainFormTest, FrameIsBlackOverTheFaceColour) {
     EXPECT_EQ(PixelAt(w, 0, 150), QColor(0, 0, 0));
     EXPECT_EQ(PixelAt(w, 596, 150), QColor(0, 0, 0));
     EXPECT_EQ(PixelAt(w, 10, 243), QColor(218, 216, 209));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ControlsStandWhereTheUserSeesThem) {
+    ShowMain();
+    const struct {
+        TControl* control;
+        QRect where;
+    } cases[] = {
+        {form->titleImg, {1, 0, 595, 23}},      {form->Image2, {2, 3, 17, 17}},
+        {form->sbClose, {577, 5, 16, 16}},      {form->sbMin, {558, 5, 16, 16}},
+        {form->sbScroll, {541, 5, 16, 16}},     {form->checkLv, {4, 26, 590, 189}},
+        {form->stepFg, {26, 220, 546, 20}},     {form->openFsb, {128, 246, 75, 25}},
+        {form->saveFsb, {216, 246, 75, 25}},    {form->helpFsb, {305, 246, 75, 25}},
+        {form->aboutFsb, {395, 246, 75, 25}},   {form->ontopFcb, {15, 248, 68, 17}},
+        {form->Shape2, {2, 277, 189, 19}},      {form->Shape3, {190, 277, 205, 19}},
+        {form->Shape4, {394, 277, 201, 19}},    {form->Shape1, {0, 0, 597, 298}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.control->Widget()->geometry(), c.where) << c.control->Name();
+    EXPECT_EQ(form->titleLb->Widget()->pos(), QPoint(24, 6));
+    EXPECT_EQ(form->Label1->Widget()->pos(), QPoint(5, 280));
+    EXPECT_EQ(form->Label2->Widget()->pos(), QPoint(193, 280));
+    EXPECT_EQ(form->Label3->Widget()->pos(), QPoint(397, 280));
+}
+
+// The list and the check box have windows of their own and lie above the painted controls.
+TEST_F(MainFormTest, WindowedControlsLieOnTop) {
+    ShowMain();
+    QWidget* w = form->Widget();
+    EXPECT_TRUE(form->checkLv->Widget()->isAncestorOf(w->childAt(300, 100)));
+    EXPECT_EQ(w->childAt(20, 256), form->ontopFcb->Widget());
+}
+
+TEST_F(MainFormTest, OnlyTheButtonsAndOnTopShowHints) {
+    const std::set<std::string> withHints = {"sbClose", "sbMin",    "sbScroll", "openFsb",
+                                             "saveFsb", "helpFsb", "aboutFsb", "ontopFcb"};
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<TControl*>(form->Components(i))) {
+            EXPECT_EQ(c->ShowHint(), withHints.count(c->Name()) == 1) << c->Name();
+        }
+    EXPECT_EQ(form->openFsb->Hint(), "Open Any Files");
+    EXPECT_EQ(form->ontopFcb->Hint(), "Window On Top");
+    EXPECT_EQ(form->sbScroll->Hint(), "Scroll Window");
+}
+
+QWidget* VisibleHintWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::ToolTip)
+            return w;
+    return nullptr;
+}
+
+TEST_F(MainFormTest, HintShowsAfterThePointerRestsAndNotOnTheList) {
+    ShowMain();
+    if (!QTest::qWaitForWindowExposed(form->Widget()))
+        GTEST_SKIP() << "the window is not exposed on this platform";
+    QTest::mouseMove(form->openFsb->Widget(), QPoint(30, 10));
+    QTest::qWait(200);
+    EXPECT_EQ(VisibleHintWindow(), nullptr) << "too early";
+    EXPECT_TRUE(QTest::qWaitFor([] { return VisibleHintWindow() != nullptr; }, 2000));
+
+    QTest::mouseMove(form->checkLv->Widget(), QPoint(200, 100));
+    EXPECT_TRUE(QTest::qWaitFor([] { return VisibleHintWindow() == nullptr; }, 2000));
+    QTest::qWait(900);
+    EXPECT_EQ(VisibleHintWindow(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,160 @@
+// The named mutex as an exclusive flock() on a file in a folder only this user can write to.
+// The kernel drops the lock with the last descriptor, so a copy that crashes or is killed
+// never leaves a stale lock behind, and another user can neither hold nor fake ours.
+#include "MutexFile.h"
+#include "Windows.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Failures report their errno value; Linux's errno values all stay below ERROR_ALREADY_EXISTS,
+// so a caller comparing against it alone is never misled.
+thread_local DWORD LastError = ERROR_SUCCESS;
+
+void Fail(int error) {
+    LastError = static_cast<DWORD>(error != 0 ? error : EIO);
+}
+
+// The handle carries the descriptor and whether it holds the lock in its bits: nothing is
+// allocated, so a copy that keeps its lock until it ends leaks nothing.
+HANDLE ToHandle(int fd, bool owner) {
+    const auto bits = (static_cast<std::uintptr_t>(fd) + 1) << 1 | (owner ? 1u : 0u);
+    return reinterpret_cast<HANDLE>(bits);
+}
+
+int HandleFd(HANDLE handle) {
+    return static_cast<int>((reinterpret_cast<std::uintptr_t>(handle) >> 1) - 1);
+}
+
+bool HandleOwnsLock(HANDLE handle) {
+    return (reinterpret_cast<std::uintptr_t>(handle) & 1) != 0;
+}
+
+bool IsAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+// Opens `path` as a folder only if it is this user's own and nobody else may write into it;
+// a symbolic link is not followed. Returns the descriptor, or -1 with errno set.
+int OpenOwnFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+// The per-user folder made when there is no usable runtime folder: under $TMPDIR or /tmp,
+// named with the uid, created 0700. One that someone else made first is refused by the checks.
+int OpenFallbackFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = IsAbsolute(tmp) ? tmp : "/tmp";
+    const std::string path = base + "/korvane-" + std::to_string(::geteuid());
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    return OpenOwnFolder(path);
+}
+
+int OpenLockFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (IsAbsolute(runtime)) {
+        const int fd = OpenOwnFolder(runtime);
+        if (fd >= 0)
+            return fd;
+    }
+    return OpenFallbackFolder();
+}
+
+// Whatever else stands under the lock's name (a link, a FIFO, a folder) is refused, not used.
+int OpenLockFile(int folder, std::string_view name) {
+    const int fd = ::openat(folder, MutexFileName(name).c_str(),
+                            O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::string MutexFileName(std::string_view mutexName) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : mutexName) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3u;
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        hex[static_cast<std::size_t>(i)] = digits[hash & 0xf];
+    return "korvane-" + hex + ".lock";
+}
+
+// The lock stands for the mutex's existence, so it is taken whatever bInitialOwner says; the
+// security attributes have no counterpart. An unnamed mutex is never shared, so it is refused.
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR lpName) {
+    if (lpName == nullptr) {
+        Fail(EINVAL);
+        return nullptr;
+    }
+    const int folder = OpenLockFolder();
+    if (folder < 0) {
+        Fail(errno);
+        return nullptr;
+    }
+    const int fd = OpenLockFile(folder, lpName);
+    const int openError = errno;
+    ::close(folder);
+    if (fd < 0) {
+        Fail(openError);
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        LastError = ERROR_SUCCESS;
+        return ToHandle(fd, true);
+    }
+    if (errno == EWOULDBLOCK) {
+        LastError = ERROR_ALREADY_EXISTS;
+        return ToHandle(fd, false);
+    }
+    Fail(errno);
+    ::close(fd);
+    return nullptr;
+}
+
+DWORD GetLastError() {
+    return LastError;
+}
+
+// Either way the handle is spent afterwards: its descriptor is closed. Closing a descriptor
+// that never got the lock leaves the other process's lock alone.
+BOOL ReleaseMutex(HANDLE hMutex) {
+    if (hMutex == nullptr) {
+        Fail(EBADF);
+        return FALSE;
+    }
+    const int fd = HandleFd(hMutex);
+    const bool released = HandleOwnsLock(hMutex) && ::flock(fd, LOCK_UN) == 0;
+    if (!released)
+        Fail(HandleOwnsLock(hMutex) ? errno : EPERM);
+    ::close(fd);
+    return released ? TRUE : FALSE;
+}

@@ -1,0 +1,348 @@
+// The single-instance lock between real processes: each case starts the probe helper with a
+// controlled TMPDIR and XDG_RUNTIME_DIR under a fresh folder, and reads what it was told.
+#include "ChildProcess.h"
+#include "MutexFile.h"
+#include "Windows.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Owned = "0 1";
+const std::string Taken = "183 1";
+
+// A failed lock: a code other than success and "already exists", and no handle; the program
+// then starts unguarded.
+bool Unguarded(const std::string& line) {
+    unsigned error = 0;
+    int handle = -1;
+    return std::sscanf(line.c_str(), "%u %d", &error, &handle) == 2 && error != ERROR_SUCCESS &&
+           error != ERROR_ALREADY_EXISTS && handle == 0;
+}
+
+unsigned Perms(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xffff;
+}
+
+class MutexTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "korvane-mutex-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        FRoot = pattern;
+        FTmp = FRoot / "tmp";
+        fs::create_directory(FTmp);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(FRoot, ignored);
+    }
+
+    std::vector<std::string> Env(const std::optional<std::string>& runtime = {}) const {
+        std::vector<std::string> extra{"TMPDIR=" + FTmp.string()};
+        if (runtime)
+            extra.push_back("XDG_RUNTIME_DIR=" + *runtime);
+        return EnvironmentWith({"XDG_RUNTIME_DIR", "TMPDIR"}, extra);
+    }
+
+    std::unique_ptr<ChildProcess> Holder(const std::string& name,
+                                         const std::optional<std::string>& runtime = {}) const {
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{KORVANE_MUTEX_PROBE, name, "hold"}, Env(runtime));
+    }
+
+    // Takes the name in a process of its own that ends at once; returns what it was told.
+    std::string Probe(const std::string& name, const std::optional<std::string>& runtime = {}) {
+        ChildProcess probe({KORVANE_MUTEX_PROBE, name}, Env(runtime));
+        const std::string line = probe.ReadLine();
+        EXPECT_EQ(probe.Wait(), 0) << name;
+        return line;
+    }
+
+    fs::path Fallback() const { return FTmp / ("korvane-" + std::to_string(::geteuid())); }
+
+    // Every entry under the test's folder, relative to it, symbolic links not followed.
+    std::set<std::string> Tree() const {
+        std::set<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(FRoot))
+            entries.insert(fs::relative(entry.path(), FRoot).string());
+        return entries;
+    }
+
+    std::string Relative(const fs::path& path) const { return fs::relative(path, FRoot).string(); }
+
+    fs::path MakeFolder(const std::string& name, unsigned mode) const {
+        const fs::path path = FRoot / name;
+        fs::create_directory(path);
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+
+    fs::path FRoot;
+    fs::path FTmp;
+};
+
+const std::string ExeName = "/opt/Korvane/bin/korvane";
+
+TEST_F(MutexTest, SecondTakerOfTheSameNameIsToldItExistsAndCannotFreeIt) {
+    auto first = Holder(ExeName);
+    ASSERT_EQ(first->ReadLine(), Owned);
+
+    EXPECT_EQ(Probe(ExeName), Taken);
+    // A copy that ended after being told leaves the lock with the first.
+    EXPECT_EQ(Probe(ExeName), Taken);
+
+    auto second = Holder(ExeName);
+    ASSERT_EQ(second->ReadLine(), Taken);
+    second->Send("release\n");
+    const std::string released = second->ReadLine();
+    EXPECT_EQ(released.substr(0, 2), "0 ") << "a copy that never owned the lock released it";
+    EXPECT_EQ(Probe(ExeName), Taken);
+
+    first->CloseInput();
+    EXPECT_EQ(first->Wait(), 0);
+    EXPECT_EQ(Probe(ExeName), Owned);
+}
+
+TEST_F(MutexTest, OwnerReleasingFreesTheNameWhileItRuns) {
+    auto owner = Holder(ExeName);
+    ASSERT_EQ(owner->ReadLine(), Owned);
+    owner->Send("release\n");
+    EXPECT_EQ(owner->ReadLine().substr(0, 2), "1 ");
+    EXPECT_EQ(Probe(ExeName), Owned);
+}
+
+TEST_F(MutexTest, NamesAreComparedByteForByte) {
+    auto holder = Holder(ExeName);
+    ASSERT_EQ(holder->ReadLine(), Owned);
+    for (const std::string other : {
+             "/opt/korvane/bin/korvane",  // case differs
+             "/opt/Korvane/bin/korvane2", // another file name
+             "/opt/Korvane/bin/korvan",   // a prefix
+             "/opt/Korvane/bin/korvane/", // trailing slash
+             "/opt/Korvane//bin/korvane", // same file, other spelling
+             "/opt/Korvane/lib/korvane",  // another folder
+         })
+        EXPECT_EQ(Probe(other), Owned) << other;
+    EXPECT_EQ(Probe(ExeName), Taken);
+}
+
+TEST_F(MutexTest, NameIsFreeAgainWhenItsHolderEndsHoweverItEnds) {
+    const struct {
+        const char* how;
+        std::function<void(ChildProcess&)> end;
+        int exitCode;
+    } endings[] = {
+        {"normal exit", [](ChildProcess& p) { p.CloseInput(); }, 0},
+        {"SIGTERM", [](ChildProcess& p) { p.Signal(SIGTERM); }, 128 + SIGTERM},
+        {"SIGKILL", [](ChildProcess& p) { p.Signal(SIGKILL); }, 128 + SIGKILL},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.how);
+        auto holder = Holder(ExeName);
+        ASSERT_EQ(holder->ReadLine(), Owned);
+        ASSERT_EQ(Probe(ExeName), Taken);
+        ending.end(*holder);
+        EXPECT_EQ(holder->Wait(), ending.exitCode);
+        EXPECT_EQ(Probe(ExeName), Owned);
+    }
+}
+
+TEST_F(MutexTest, OfCopiesStartedTogetherExactlyOneOwnsTheName) {
+    std::vector<std::unique_ptr<ChildProcess>> copies;
+    for (int i = 0; i < 8; ++i)
+        copies.push_back(Holder(ExeName));
+    int owners = 0;
+    int told = 0;
+    for (auto& copy : copies) {
+        const std::string line = copy->ReadLine();
+        owners += line == Owned;
+        told += line == Taken;
+    }
+    EXPECT_EQ(owners, 1);
+    EXPECT_EQ(told, 7);
+}
+
+TEST_F(MutexTest, AnyNameMakesOneFileInsideTheLockFolder) {
+    const std::string names[] = {
+        "../../../../../../../tmp/escaped",
+        "..",
+        "/",
+        "/with space/and  two/../korvane",
+        std::string("/bytes/\xff\xfe\xc0\xaf/..\x80/korvane"),
+        "line\nbreak",
+        std::string(5000, '/'),
+        std::string(3000, 'k'),
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.substr(0, 60));
+        fs::remove_all(Fallback());
+        const auto before = Tree();
+        EXPECT_EQ(Probe(name), Owned);
+        auto expected = before;
+        expected.insert(Relative(Fallback()));
+        expected.insert(Relative(Fallback() / MutexFileName(name)));
+        EXPECT_EQ(Tree(), expected);
+        EXPECT_EQ(Perms(Fallback()), 0700u);
+        EXPECT_EQ(Perms(Fallback() / MutexFileName(name)), 0600u);
+    }
+}
+
+TEST_F(MutexTest, OwnRuntimeFolderHoldsTheLock) {
+    const fs::path run = MakeFolder("run", 0700);
+    const auto before = Tree();
+    auto holder = Holder(ExeName, run.string());
+    ASSERT_EQ(holder->ReadLine(), Owned);
+    EXPECT_EQ(Probe(ExeName, run.string()), Taken);
+    auto expected = before;
+    expected.insert(Relative(run / MutexFileName(ExeName)));
+    EXPECT_EQ(Tree(), expected) << "the fallback folder was made although the runtime one is fine";
+}
+
+TEST_F(MutexTest, UnusableRuntimeFolderFallsBackToTheUsersOwnFolder) {
+    const struct {
+        const char* what;
+        std::function<std::optional<std::string>()> runtime;
+    } cases[] = {
+        {"unset", [] { return std::nullopt; }},
+        {"empty", [] { return ""; }},
+        {"relative", [] { return "run"; }},
+        {"missing", [this] { return (FRoot / "missing").string(); }},
+        {"group writable", [this] { return MakeFolder("group", 0770).string(); }},
+        {"world writable", [this] { return MakeFolder("world", 01777).string(); }},
+        {"a symbolic link",
+         [this] {
+             fs::create_directory_symlink(MakeFolder("real", 0700), FRoot / "link");
+             return (FRoot / "link").string();
+         }},
+        {"a file",
+         [this] {
+             std::fclose(std::fopen((FRoot / "file").c_str(), "w"));
+             return (FRoot / "file").string();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Fallback());
+        const auto runtime = c.runtime();
+        const auto before = Tree();
+        EXPECT_EQ(Probe(ExeName, runtime), Owned);
+        auto expected = before;
+        expected.insert(Relative(Fallback()));
+        expected.insert(Relative(Fallback() / MutexFileName(ExeName)));
+        EXPECT_EQ(Tree(), expected);
+        EXPECT_EQ(Perms(Fallback()), 0700u);
+    }
+}
+
+// Someone else could have made the fallback folder first; taking the lock there would let
+// them hold it or watch it, so the program runs unguarded instead.
+TEST_F(MutexTest, UntrustworthyFallbackFolderLeavesTheProgramUnguarded) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+    } cases[] = {
+        {"a symbolic link to a private folder",
+         [this](const fs::path& at) {
+             fs::create_directory_symlink(MakeFolder("elsewhere", 0700), at);
+         }},
+        {"group writable", [this](const fs::path& at) { MakeFolder(Relative(at), 0770); }},
+        {"world writable", [this](const fs::path& at) { MakeFolder(Relative(at), 0777); }},
+        {"a file", [](const fs::path& at) { std::fclose(std::fopen(at.c_str(), "w")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Fallback());
+        c.plant(Fallback());
+        const auto before = Tree();
+        auto first = Holder(ExeName);
+        EXPECT_TRUE(Unguarded(first->ReadLine()));
+        EXPECT_TRUE(Unguarded(Probe(ExeName))) << "a second copy was stopped";
+        EXPECT_EQ(Tree(), before);
+        first->CloseInput();
+        EXPECT_EQ(first->Wait(), 0);
+    }
+}
+
+TEST_F(MutexTest, FoldersOfAnotherUserAreNotUsed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    const uid_t nobody = 65534;
+    const fs::path theirs = MakeFolder("theirs", 0700);
+    ASSERT_EQ(::chown(theirs.c_str(), nobody, nobody), 0);
+
+    // As the runtime folder: the lock goes to the user's own fallback folder.
+    auto before = Tree();
+    EXPECT_EQ(Probe(ExeName, theirs.string()), Owned);
+    auto expected = before;
+    expected.insert(Relative(Fallback()));
+    expected.insert(Relative(Fallback() / MutexFileName(ExeName)));
+    EXPECT_EQ(Tree(), expected);
+
+    // As the fallback folder: refused.
+    fs::remove_all(Fallback());
+    MakeFolder(Relative(Fallback()), 0700);
+    ASSERT_EQ(::chown(Fallback().c_str(), nobody, nobody), 0);
+    before = Tree();
+    EXPECT_TRUE(Unguarded(Probe(ExeName)));
+    EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(MutexTest, SomethingPlantedUnderTheLockFileNameIsNotFollowedOrOpened) {
+    const fs::path target = FRoot / "target";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+    } cases[] = {
+        {"a dangling symbolic link", [&](const fs::path& at) { fs::create_symlink(target, at); }},
+        {"a symbolic link to a file",
+         [&](const fs::path& at) {
+             std::fclose(std::fopen(target.c_str(), "w"));
+             ::chmod(target.c_str(), 0644);
+             fs::create_symlink(target, at);
+         }},
+        {"a FIFO", [](const fs::path& at) { ::mkfifo(at.c_str(), 0600); }},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Fallback());
+        fs::remove(target);
+        MakeFolder(Relative(Fallback()), 0700);
+        c.plant(Fallback() / MutexFileName(ExeName));
+        const auto before = Tree();
+        const unsigned targetPerms = Perms(target);
+        EXPECT_TRUE(Unguarded(Probe(ExeName)));
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(Perms(target), targetPerms);
+    }
+}
+
+// The file name must not change between builds, or a new build would not see an older copy's
+// lock; FNV-1a's published values, and one byte above 0x7f, which a signed char would spoil.
+TEST(MutexFileNameTest, IsTheFnv1aHashOfTheBytesInHex) {
+    const struct {
+        std::string name;
+        const char* file;
+    } cases[] = {
+        {"", "korvane-cbf29ce484222325.lock"},
+        {"a", "korvane-af63dc4c8601ec8c.lock"},
+        {"foobar", "korvane-85944171f73967e8.lock"},
+        {"\xff", "korvane-af64724c8602eb6e.lock"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MutexFileName(c.name), c.file) << c.name;
+}
+
+} // namespace
