@@ -1,0 +1,303 @@
+#include "SaveSupport.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+namespace {
+
+struct MenuStates {
+    bool shown = false;
+    std::map<std::string, bool> enabled; // by caption; separators left out
+};
+
+class ListMenu : public SaveTest {
+protected:
+    // Rows for real files, `failed` of them without a digest, as a batch leaves them.
+    void AddRows(int count, int failed = 0) {
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "file" + std::to_string(i) + ".txt";
+            if (i < failed)
+                AddRow(dir + name, false);
+            else
+                AddFile(name, std::string(static_cast<size_t>(i), 'x'));
+        }
+    }
+    void Select(int index) {
+        if (index >= 0)
+            form->checkLv->SetSelected((*form->checkLv->Items())[index]);
+    }
+    // Texts a batch leaves behind, so a reset is visible.
+    void FillCells(const std::string& right = "Completed") {
+        form->Label1->SetCaption("Sum is " + std::to_string(form->checkLv->Items()->Count()) +
+                                 " Files");
+        form->Label2->SetCaption("Operated 5 Files");
+        form->Label3->SetCaption(right);
+        form->stepFg->SetProgress(73);
+    }
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> captions;
+        for (int i = 0; i < form->checkLv->Items()->Count(); ++i)
+            captions.push_back((*form->checkLv->Items())[i]->Caption());
+        return captions;
+    }
+    std::string Cells() const {
+        return form->Label1->Caption() + "|" + form->Label2->Caption() + "|" +
+               form->Label3->Caption();
+    }
+
+    // Right-clicks the checklist. While the menu is up, its items' states are read, then
+    // `whileOpen` acts on it (by default it is closed untouched).
+    MenuStates RightClickList(const std::function<void(QMenu*)>& whileOpen = {}) {
+        auto* list = qobject_cast<QAbstractScrollArea*>(form->checkLv->Widget());
+        QWidget* viewport = list->viewport();
+        MenuStates states;
+        QTimer::singleShot(0, [&] {
+            QMenu* menu = form->PopupMenu1->Menu();
+            states.shown = menu->isVisible();
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    states.enabled[action->text().toStdString()] = action->isEnabled();
+            if (whileOpen)
+                whileOpen(menu);
+            else
+                menu->close();
+        });
+        const QPoint at(20, 20);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &event);
+        return states;
+    }
+    // Clicks an item of the open menu as the user does.
+    static void ClickItem(QMenu* menu, const std::string& caption) {
+        for (QAction* action : menu->actions())
+            if (action->text().toStdString() == caption) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        ADD_FAILURE() << "no item " << caption;
+        menu->close();
+    }
+};
+
+struct PopupCase {
+    const char* label;
+    int rows;
+    int failed;
+    int selected; // -1: none
+    bool save, clearAll, clearSelected;
+};
+
+void PrintTo(const PopupCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+const PopupCase kPopupCases[] = {
+    {"EmptyList", 0, 0, -1, false, false, false},
+    {"RowsNoneSelected", 3, 0, -1, true, true, false},
+    {"RowSelected", 3, 0, 1, true, true, true},
+    {"EveryRowFailed", 2, 2, -1, true, true, false},
+    {"EveryRowFailedOneSelected", 2, 2, 0, true, true, true},
+};
+
+class PopupStates : public ListMenu, public testing::WithParamInterface<PopupCase> {};
+
+TEST_P(PopupStates, RightClickShowsItemsEnabledAsTheListAllows) {
+    const PopupCase& c = GetParam();
+    ShowMain();
+    AddRows(c.rows, c.failed);
+    Select(c.selected);
+    const MenuStates states = RightClickList();
+    EXPECT_TRUE(states.shown);
+    const std::map<std::string, bool> expected{{"Open Files", true},
+                                               {"Save MD5 Value", c.save},
+                                               {"Clear All", c.clearAll},
+                                               {"Clear Selected", c.clearSelected},
+                                               {"Exit", true}};
+    EXPECT_EQ(states.enabled, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, PopupStates, testing::ValuesIn(kPopupCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The states come from the list as it is at each opening, not from an earlier one.
+TEST_F(ListMenu, EachOpeningComputesTheStatesAfresh) {
+    ShowMain();
+    AddRows(2);
+    Select(1);
+    EXPECT_TRUE(RightClickList().enabled.at("Clear Selected"));
+    form->checkLv->SetSelected(nullptr);
+    EXPECT_FALSE(RightClickList().enabled.at("Clear Selected"));
+    EXPECT_TRUE(RightClickList().enabled.at("Clear All"));
+    form->checkLv->Items()->Clear();
+    const MenuStates empty = RightClickList();
+    EXPECT_FALSE(empty.enabled.at("Save MD5 Value"));
+    EXPECT_FALSE(empty.enabled.at("Clear All"));
+    AddRows(1, 1);
+    EXPECT_TRUE(RightClickList().enabled.at("Save MD5 Value"));
+}
+
+// Every file failed: the item is there to use, it opens the dialog, and nothing is written.
+TEST_F(ListMenu, SaveItemWithEveryRowFailedOpensTheDialogAndWritesNothing) {
+    ShowMain();
+    AddRows(2, 2);
+    chosen = dir + "list.md5";
+    const MenuStates states =
+        RightClickList([](QMenu* menu) { ClickItem(menu, "Save MD5 Value"); });
+    EXPECT_TRUE(states.enabled.at("Save MD5 Value"));
+    EXPECT_EQ(dialogRuns, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ReadBytes(chosen), "<missing>");
+}
+
+struct ClearSelectedCase {
+    const char* label;
+    int rows;
+    int selected;          // -1: none
+    std::vector<int> left; // the rows that stay, by their first index
+    std::string cells;
+    int gauge;
+};
+
+void PrintTo(const ClearSelectedCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+const ClearSelectedCase kClearSelectedCases[] = {
+    {"FiveRows", 5, 2, {0, 1, 3, 4}, "Sum is 4 Files||", 73},
+    {"TwoRowsPluralStays", 2, 0, {1}, "Sum is 1 Files||", 73},
+    {"LastOfTwo", 2, 1, {0}, "Sum is 1 Files||", 73},
+    {"OnlyRow", 1, 0, {}, "||", 0},
+    {"NoneSelected", 3, -1, {0, 1, 2}, "Sum is 3 Files|Operated 5 Files|Completed", 73},
+    // With no rows at all the cells and the gauge are reset all the same.
+    {"EmptyList", 0, -1, {}, "||", 0},
+};
+
+class ClearSelected : public ListMenu, public testing::WithParamInterface<ClearSelectedCase> {};
+
+TEST_P(ClearSelected, RemovesTheSelectedRowAndUpdatesTheCells) {
+    const ClearSelectedCase& c = GetParam();
+    AddRows(c.rows);
+    const std::vector<std::string> before = Captions();
+    Select(c.selected);
+    FillCells();
+    form->nClearSelected->Click();
+    std::vector<std::string> expected;
+    for (const int i : c.left)
+        expected.push_back(before[static_cast<size_t>(i)]);
+    EXPECT_EQ(Captions(), expected);
+    EXPECT_EQ(Cells(), c.cells);
+    EXPECT_EQ(form->stepFg->Progress(), c.gauge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, ClearSelected, testing::ValuesIn(kClearSelectedCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ListMenu, ClearAllAfterAnErrorEmptiesListCellsAndGauge) {
+    for (const int selected : {-1, 1}) {
+        SCOPED_TRACE(selected);
+        AddRows(3, 1);
+        Select(selected);
+        FillCells("Can Not Calculate Folder!");
+        form->nClearAll->Click();
+        EXPECT_EQ(form->checkLv->Items()->Count(), 0);
+        EXPECT_EQ(Cells(), "||");
+        EXPECT_EQ(form->stepFg->Progress(), 0);
+    }
+}
+
+// The removal items work from the menu the user opened.
+TEST_F(ListMenu, MenuItemsRemoveRows) {
+    ShowMain();
+    AddRows(3);
+    const std::vector<std::string> before = Captions();
+    Select(0);
+    FillCells();
+    RightClickList([](QMenu* menu) { ClickItem(menu, "Clear Selected"); });
+    EXPECT_EQ(Captions(), (std::vector<std::string>{before[1], before[2]}));
+    EXPECT_EQ(Cells(), "Sum is 2 Files||");
+    RightClickList([](QMenu* menu) { ClickItem(menu, "Clear All"); });
+    EXPECT_EQ(form->checkLv->Items()->Count(), 0);
+    EXPECT_EQ(Cells(), "||");
+    EXPECT_EQ(form->stepFg->Progress(), 0);
+}
+
+// Records what the status cells and the gauge show each time they are painted.
+class PaintLog : public QObject {
+public:
+    PaintLog(TMainForm* form) : FForm(form) {
+        for (TControl* c :
+             {static_cast<TControl*>(form->Label1), static_cast<TControl*>(form->Label2),
+              static_cast<TControl*>(form->Label3), static_cast<TControl*>(form->stepFg)})
+            c->Widget()->installEventFilter(this);
+    }
+    std::vector<std::string> Entries;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            // Beside the gauge stand the cells' texts as they are at that moment, painted
+            // before or not yet.
+            if (watched == FForm->stepFg->Widget())
+                Entries.push_back("gauge " + std::to_string(FForm->stepFg->Progress()) + " [" +
+                                  Text(FForm->Label1) + "|" + Text(FForm->Label2) + "|" +
+                                  Text(FForm->Label3) + "]");
+            else
+                Entries.push_back(static_cast<QLabel*>(watched)->text().toStdString());
+        }
+        return false;
+    }
+
+private:
+    static std::string Text(TLabel* label) {
+        return static_cast<QLabel*>(label->Widget())->text().toStdString();
+    }
+    TMainForm* FForm;
+};
+
+// The texts are all in place before anything is drawn: the left cell never shows a count of 0
+// and no cell shows an old text beside a reset gauge.
+TEST_F(ListMenu, RemovalsPaintOnlyFinalTexts) {
+    for (const bool clearAll : {false, true}) {
+        SCOPED_TRACE(clearAll ? "Clear All" : "Clear Selected");
+        ShowMain();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        AddRows(1);
+        Select(0);
+        FillCells("Completed");
+        QCoreApplication::processEvents();
+        PaintLog log(form);
+        (clearAll ? form->nClearAll : form->nClearSelected)->Click();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(log.Entries.empty());
+        for (const std::string& painted : log.Entries)
+            EXPECT_TRUE(painted == "" || painted == "gauge 0 [||]") << painted;
+    }
+}
+
+TEST_F(ListMenu, ExitEndsTheProgramWithoutAQuestion) {
+    AddRows(2);
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(10000);
+    // From the menu the user opened while the program runs.
+    QTimer::singleShot(0, [&] { RightClickList([](QMenu* menu) { ClickItem(menu, "Exit"); }); });
+    app->Run();
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(app->Terminated());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(dialogRuns, 0);
+}
+
+} // namespace
