@@ -89,9 +89,9 @@ TEST_F(BatchReentryTest, ADropQueuedBehindADropRunsInsideIt) {
     EXPECT_EQ(form->Label2->Caption(), "Operated 1 Files");
 }
 
-// What Clear All and Clear Selected do to the rows, at the moment the batch waits on the
-// event loop. Whatever goes, no removed row is touched (the sanitizer build watches that), no
-// digest lands in another row, and the rest of the batch goes on to its end.
+// Clear All and Clear Selected handled at the moment the batch waits on the event loop.
+// Whatever goes, no removed row is touched, no digest lands in another row, and the rest of
+// the batch goes on to its end.
 struct Removal {
     const char* name;
     bool drop;          // the batch is a drop, else an open batch
@@ -112,12 +112,11 @@ TEST_P(BatchRemovalTest, RemovedRowsAreLeftAloneAndTheBatchGoesOn) {
         TListItems* items = form->checkLv->Items();
         filling = (*items)[items->Count() - 1]->Ref().lock();
         if (r.what == Removal::All) {
-            items->Clear();
-        } else if (r.what == Removal::Filling) {
-            form->checkLv->SetSelected((*items)[items->Count() - 1]);
-            form->checkLv->Selected()->Delete();
+            form->nClearAllClick(form->nClearAll);
         } else {
-            items->Delete(0);
+            const int row = r.what == Removal::Filling ? items->Count() - 1 : 0;
+            form->checkLv->SetSelected((*items)[row]);
+            form->nClearSelectedClick(form->nClearSelected);
         }
     });
     if (r.drop) {
@@ -152,15 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Removal{"DropClearEarlierRow", true, "c", Removal::First, {"b", "c"}}),
     [](const testing::TestParamInfo<Removal>& info) { return info.param.name; });
 
-// The removal above leaves the right cell as Clear All leaves it when the drop's last name
-// is the one removed: nothing is reported for a name whose row is gone.
+// Clear All during the drop's last name leaves the cells as Clear All left them: nothing is
+// reported for a name whose row is gone.
 TEST_F(BatchReentryTest, ARowRemovedDuringTheLastNameOfADropGetsNoReport) {
-    AtDigestOf clear(form, files.Path("b"), [&] {
-        form->checkLv->Items()->Clear();
-        form->Label1->SetCaption("");
-        form->Label2->SetCaption("");
-        form->Label3->SetCaption("");
-    });
+    AtDigestOf clear(form, files.Path("b"), [&] { form->nClearAllClick(form->nClearAll); });
     DropFiles(form, Files({"a", "b"}));
     EXPECT_TRUE(clear.Fired());
     EXPECT_EQ(form->checkLv->Items()->Count(), 0);
