@@ -51,7 +51,8 @@ bool TOpenDialog::Execute() {
     }
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const QStringList chosen = dialog.selectedFiles();
-    // The folders visited are kept nowhere: Qt would otherwise store them for its next run.
+    // Qt writes the folders a dialog visited into its own settings file when the dialog goes;
+    // the list is emptied first, so that only the folder it ended in is noted there.
     dialog.setHistory({});
     if (!accepted || chosen.isEmpty())
         return false;
