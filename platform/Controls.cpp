@@ -2,6 +2,7 @@
 
 #include "Menus.h"
 #include "qt/Convert.h"
+#include "qt/FormWidget.h"
 #include "qt/Guard.h"
 #include "qt/Hints.h"
 
@@ -99,7 +100,10 @@ void TControl::SetCursor(TCursor cursor) {
 }
 
 void TControl::Invalidate() { FWidget->update(); }
-void TControl::Repaint() { FWidget->repaint(); }
+void TControl::Repaint() {
+    const TFormWidget::ImmediatePaint now;
+    FWidget->repaint();
+}
 
 void TControl::DoClick() {
     if (OnClick)

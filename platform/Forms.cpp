@@ -18,13 +18,39 @@ QEvent::Type MessageEvent::Kind() {
     return kind;
 }
 
+MessageEvent::~MessageEvent() {
+    if (!Dispatched && Message.Msg == WM_DROPFILES)
+        DragFinish(reinterpret_cast<HDROP>(Message.WParam));
+}
+
 TFormWidget::TFormWidget(TForm* form)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), FForm(form) {}
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), FForm(form) {
+    FNextFrame.setSingleShot(true);
+    QObject::connect(&FNextFrame, &QTimer::timeout, this, [this] {
+        QEvent paint(QEvent::UpdateRequest);
+        QWidget::event(&paint);
+        FLastPaint.restart();
+    });
+}
+
+bool TFormWidget::PaintNow() {
+    if (FImmediate > 0 || !FLastPaint.isValid() || FLastPaint.elapsed() >= FrameMs) {
+        FNextFrame.stop();
+        FLastPaint.restart();
+        return true;
+    }
+    if (!FNextFrame.isActive())
+        FNextFrame.start(static_cast<int>(FrameMs - FLastPaint.elapsed()));
+    return false;
+}
 
 bool TFormWidget::event(QEvent* e) {
+    if (e->type() == QEvent::UpdateRequest && !PaintNow())
+        return true;
     if (e->type() == MessageEvent::Kind()) {
-        TMessage& m = static_cast<MessageEvent*>(e)->Message;
-        Guarded([&] { FForm->Dispatch(m); });
+        auto* message = static_cast<MessageEvent*>(e);
+        message->Dispatched = true;
+        Guarded([&] { FForm->Dispatch(message->Message); });
         return true;
     }
     return QWidget::event(e);

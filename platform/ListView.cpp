@@ -5,16 +5,27 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
 
-// Rows live in TListItems; the model only answers the view's questions about them, so an
-// insert costs the view nothing per existing row.
+// Rows live in TListItems and change at once; the view hears of appended rows only on a short
+// timer. A batch appends a row and dispatches the event queue once per file: if every append
+// reached the view, each dispatch would lay out and repaint the whole viewport and its scroll
+// bar, milliseconds per file. So the model shows the view the first FShown rows, and the rows
+// appended since then (always the last ones) are announced together a moment later. A change
+// to a row that is not announced yet needs no signal: the view will read it when it learns of
+// the row.
 class ListModel : public QAbstractTableModel {
 public:
-    explicit ListModel(TListView* view) : FView(view) {}
+    // Long enough to gather a batch's appends, short enough that the list looks live.
+    static constexpr int CatchUpMs = 40;
 
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : FView->Items()->Count();
+    explicit ListModel(TListView* view) : FView(view) {
+        FCatchUp.setSingleShot(true);
+        FCatchUp.setInterval(CatchUpMs);
+        QObject::connect(&FCatchUp, &QTimer::timeout, [this] { CatchUp(); });
     }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : FShown; }
     int columnCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : static_cast<int>(FView->Columns().size());
     }
@@ -36,20 +47,50 @@ public:
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
 
-    void BeginAppend(int row) { beginInsertRows({}, row, row); }
-    void EndAppend() { endInsertRows(); }
-    void BeginRemove(int row) { beginRemoveRows({}, row, row); }
-    void EndRemove() { endRemoveRows(); }
-    void BeginReset() { beginResetModel(); }
-    void EndReset() { endResetModel(); }
-    void BeginColumns() { beginResetModel(); }
-    void EndColumns() { endResetModel(); }
+    // A row was appended to the items.
+    void Appended() {
+        if (!FCatchUp.isActive())
+            FCatchUp.start();
+    }
+    // Tells the view of every row appended since it last heard; for whoever needs the view and
+    // the items to agree now (the selection).
+    void CatchUp() {
+        FCatchUp.stop();
+        const int count = FView->Items()->Count();
+        if (count <= FShown)
+            return;
+        beginInsertRows({}, FShown, count - 1);
+        FShown = count;
+        endInsertRows();
+    }
+    // Around the removal of one row from the items.
+    bool BeginRemove(int row) {
+        if (row >= FShown)
+            return false;
+        beginRemoveRows({}, row, row);
+        return true;
+    }
+    void EndRemove() {
+        --FShown;
+        endRemoveRows();
+    }
+    void BeginReset() {
+        FCatchUp.stop();
+        beginResetModel();
+    }
+    void EndReset() {
+        FShown = FView->Items()->Count();
+        endResetModel();
+    }
     void RowChanged(int row) {
-        emit dataChanged(index(row, 0), index(row, columnCount({}) - 1), {Qt::DisplayRole});
+        if (row < FShown)
+            emit dataChanged(index(row, 0), index(row, columnCount({}) - 1), {Qt::DisplayRole});
     }
 
 private:
     TListView* FView;
+    int FShown = 0;
+    QTimer FCatchUp;
 };
 
 namespace {
@@ -101,20 +142,19 @@ TListItems::~TListItems() {
 }
 
 TListItem* TListItems::Add() {
-    const int row = Count();
-    FView->Model()->BeginAppend(row);
     FRows.push_back(std::make_shared<TListItem>(this));
-    FView->Model()->EndAppend();
+    FView->Model()->Appended();
     return FRows.back().get();
 }
 
 void TListItems::Delete(int index) {
     if (index < 0 || index >= Count())
         return;
-    FView->Model()->BeginRemove(index);
+    const bool shown = FView->Model()->BeginRemove(index);
     FRows[static_cast<size_t>(index)]->FOwner = nullptr;
     FRows.erase(FRows.begin() + index);
-    FView->Model()->EndRemove();
+    if (shown)
+        FView->Model()->EndRemove();
 }
 
 void TListItems::Clear() {
@@ -159,21 +199,23 @@ ListModel* TListView::Model() const {
 }
 
 void TListView::SetColumns(const std::vector<TListColumn>& columns) {
-    Model()->BeginColumns();
+    Model()->BeginReset();
     FColumns = columns;
-    Model()->EndColumns();
+    Model()->EndReset();
     auto* header = static_cast<QTableView*>(Widget())->horizontalHeader();
     for (size_t i = 0; i < FColumns.size(); ++i)
         header->resizeSection(static_cast<int>(i), FColumns[i].Width);
 }
 
 TListItem* TListView::Selected() const {
+    Model()->CatchUp();
     auto* view = static_cast<QTableView*>(Widget());
     const QModelIndexList rows = view->selectionModel()->selectedRows();
     return rows.isEmpty() ? nullptr : (*FItems)[rows.first().row()];
 }
 
 void TListView::SetSelected(TListItem* item) {
+    Model()->CatchUp();
     auto* view = static_cast<QTableView*>(Widget());
     const int row = item ? FItems->IndexOf(item) : -1;
     if (row < 0)

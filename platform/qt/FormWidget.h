@@ -3,7 +3,9 @@
 
 #include "../Forms.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 class TFormWidget : public QWidget {
@@ -11,6 +13,20 @@ public:
     explicit TFormWidget(TForm* form);
     TForm* Form() const { return FForm; }
     bool AcceptFiles = false;
+
+    // Deferred repaints of a window reach the screen at most once a frame: a batch changes the
+    // status cells and the list for every file and lets the event loop run once per file, and
+    // a paint per file (with its round trip to the display server) would cost more than a small
+    // file's digest. Repaints asked for at once (the gauge's) go through as they come.
+    static constexpr int FrameMs = 16;
+    // Held while a control repaints at once.
+    class ImmediatePaint {
+    public:
+        ImmediatePaint() { ++FImmediate; }
+        ~ImmediatePaint() { --FImmediate; }
+        ImmediatePaint(const ImmediatePaint&) = delete;
+        ImmediatePaint& operator=(const ImmediatePaint&) = delete;
+    };
 
 protected:
     bool event(QEvent* e) override;
@@ -21,7 +37,13 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
+    // False when a deferred repaint came too soon after the last and waits for the next frame.
+    bool PaintNow();
+
     TForm* FForm;
+    QElapsedTimer FLastPaint;
+    QTimer FNextFrame;
+    inline static int FImmediate = 0;
 };
 
 // The event that carries a posted window message.
@@ -29,7 +51,10 @@ class MessageEvent : public QEvent {
 public:
     static QEvent::Type Kind();
     explicit MessageEvent(const TMessage& m) : QEvent(Kind()), Message(m) {}
+    // A drop still queued when its window goes (the program ended first) is released here.
+    ~MessageEvent() override;
     TMessage Message;
+    bool Dispatched = false;
 };
 
 // Parses text/uri-list bytes into a drop handle holding each local file's path as bytes;

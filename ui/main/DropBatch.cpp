@@ -1,4 +1,45 @@
+// The drop batch: the names dropped on the window, in the file manager's order, each appended
+// as a row and digested.
 #include "FrmMain_Unit1.h"
 
-// Filled in with the drop batch; until then a drop is released unread.
-void TMainForm::WMDropFiles(TMessage& Message) { DragFinish(reinterpret_cast<HDROP>(Message.WParam)); }
+#include <vector>
+
+namespace {
+
+std::string FilesText(long long count) { return IntToStr(count) + " Files"; }
+
+// The whole name, however long: its length is asked first, and the buffer made to fit.
+std::string DroppedName(HDROP drop, UINT index) {
+    const UINT length = DragQueryFileA(drop, index, nullptr, 0);
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    const UINT copied = DragQueryFileA(drop, index, buffer.data(), length + 1);
+    return std::string(buffer.data(), copied);
+}
+
+} // namespace
+
+void TMainForm::WMDropFiles(TMessage& Message) {
+    const auto drop = reinterpret_cast<HDROP>(Message.WParam);
+    // The names are released on every way out, an error in the middle included.
+    try {
+        const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+        Label2->SetCaption("Operated " + FilesText(count));
+        // Exit or the close button handled inside DigestFile stops the drop at the next name.
+        for (UINT i = 0; i < count && !Application->Terminated(); ++i) {
+            const TRowOutcome outcome = AppendDigestedRow(DroppedName(drop, i));
+            if (outcome == TRowOutcome::Removed)
+                continue;
+            Label1->SetCaption("Sum is " + FilesText(checkLv->Items()->Count()));
+            if (outcome == TRowOutcome::Digested) {
+                Label3->SetCaption("Completed");
+            } else {
+                Label2->SetCaption("");
+                Label3->SetCaption("Can Not Calculate Folder!");
+            }
+        }
+    } catch (...) {
+        DragFinish(drop);
+        throw;
+    }
+    DragFinish(drop);
+}

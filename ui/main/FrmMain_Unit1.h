@@ -87,6 +87,9 @@ public:
 private:
     TEventBindings Events();
     void BindControls();
+    // What became of a row that a batch appended and digested.
+    enum class TRowOutcome { Digested, NotDigested, Removed };
+    TRowOutcome AppendDigestedRow(const std::string& path);
     static long long FileSizeOf(int fd);
     static void DigestToHex(const unsigned char digest[16], char output[33]);
 

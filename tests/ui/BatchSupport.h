@@ -1,0 +1,159 @@
+// What the batch tests share: files to digest, the rows read back, a stand-in for the Open
+// dialog's user and real drops on the main window.
+#pragma once
+
+#include "FrmMain_Unit1.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// A folder of files that goes with the test. Paths are bytes, as the program handles them.
+class TempFiles {
+public:
+    TempFiles() {
+        EXPECT_TRUE(FDir.isValid());
+        FDir.setAutoRemove(false);
+    }
+    // Qt's own removal passes over names that are not UTF-8; the file system's calls do not.
+    ~TempFiles() { std::filesystem::remove_all(Root()); }
+    TempFiles(const TempFiles&) = delete;
+    TempFiles& operator=(const TempFiles&) = delete;
+    std::string Root() const { return QFile::encodeName(FDir.path()).toStdString(); }
+    std::string Path(const std::string& name) const { return Root() + "/" + name; }
+    // Writes `content` under `name` (bytes, sub-folders allowed once made) and returns its path.
+    std::string Write(const std::string& name, const QByteArray& content) const {
+        const std::string path = Path(name);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr) << path;
+        if (f) {
+            std::fwrite(content.constData(), 1, static_cast<size_t>(content.size()), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+    std::string MakeFolder(const std::string& name) const {
+        const std::string path = Path(name);
+        EXPECT_TRUE(QDir().mkpath(QFile::decodeName(path.c_str())));
+        return path;
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+// The digest a correct MD5 gives, from Qt's own implementation.
+inline std::string Md5Of(const QByteArray& content) {
+    return QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex().toStdString();
+}
+
+// Some distinct content per name.
+inline QByteArray ContentFor(const std::string& name, int size = 3000) {
+    QByteArray data;
+    data.reserve(size);
+    for (int i = 0; data.size() < size; ++i)
+        data.append(QByteArray::fromStdString(name + ":" + std::to_string(i) + "\n"));
+    data.truncate(size);
+    return data;
+}
+
+// A row as the checklist holds it: the caption and the digest, "" when the row has none.
+using Row = std::pair<std::string, std::string>;
+inline std::vector<Row> Rows(TMainForm* form) {
+    std::vector<Row> rows;
+    TListItems* items = form->checkLv->Items();
+    for (int i = 0; i < items->Count(); ++i) {
+        const TListItem* item = (*items)[i];
+        EXPECT_LE(item->SubItems.Count(), 1) << "row " << i;
+        rows.emplace_back(item->Caption(), item->SubItems.Count() ? item->SubItems[0] : "");
+    }
+    return rows;
+}
+
+// Stands in for the user of every Open dialog run while it lives: each run takes the next
+// choice, a list of paths in the order the dialog would return them, or nullopt for Cancel.
+class DialogUser {
+public:
+    using Choice = std::optional<std::vector<std::string>>;
+    explicit DialogUser(std::deque<Choice> choices) : FChoices(std::move(choices)) {
+        TFileDialog::ExecuteSeam = [this](TFileDialog& dialog) { return Run(dialog); };
+    }
+    ~DialogUser() { TFileDialog::ExecuteSeam = nullptr; }
+    DialogUser(const DialogUser&) = delete;
+    DialogUser& operator=(const DialogUser&) = delete;
+    int Runs() const { return FRuns; }
+    // Runs before a run's choice is handed back, as if the user did something meanwhile.
+    std::function<void()> During;
+
+private:
+    bool Run(TFileDialog& dialog) {
+        ++FRuns;
+        if (During)
+            During();
+        EXPECT_FALSE(FChoices.empty()) << "the Open dialog ran more often than expected";
+        if (FChoices.empty())
+            return false;
+        const Choice choice = FChoices.front();
+        FChoices.pop_front();
+        if (!choice)
+            return false;
+        auto& open = dynamic_cast<TOpenDialog&>(dialog);
+        open.Files.Clear();
+        for (const auto& path : *choice)
+            open.Files.Add(path);
+        open.FileName = choice->empty() ? std::string() : choice->front();
+        return true;
+    }
+    std::deque<Choice> FChoices;
+    int FRuns = 0;
+};
+
+// A text/uri-list as a file manager writes it: every byte outside the unreserved set
+// percent-encoded, so names that are not UTF-8 travel unchanged.
+inline QByteArray UriList(const std::vector<std::string>& paths) {
+    QByteArray list;
+    for (const auto& path : paths)
+        list += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+    return list;
+}
+
+// Drops `uriList` on the main window as the window system would deliver it; true when the
+// window took the drop. The drop is only queued; ProcessDrops() lets it run.
+inline bool SendDrop(TMainForm* form, const QByteArray& uriList) {
+    QMimeData data;
+    data.setData("text/uri-list", uriList);
+    QWidget* target = form->Widget();
+    const QPointF where(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+inline void ProcessDrops() { QCoreApplication::processEvents(); }
+
+inline void DropFiles(TMainForm* form, const std::vector<std::string>& paths) {
+    EXPECT_TRUE(SendDrop(form, UriList(paths)));
+    ProcessDrops();
+}
+
+// The text the checklist shows in a cell.
+inline QString Shown(TMainForm* form, int row, int column) {
+    auto* view = static_cast<QAbstractItemView*>(form->checkLv->Widget());
+    return view->model()->data(view->model()->index(row, column)).toString();
+}
