@@ -13,7 +13,6 @@ readonly MAIN_SIZE='597 298'
 readonly OPEN_X=165 OPEN_Y=258 # the middle of the Open button
 readonly SAVE_X=253 SAVE_Y=258 # the middle of the Save button
 readonly LIST_X=150 LIST_Y=120 # inside the checklist
-readonly SKIP=77
 
 # type_into WINDOW TEXT: types TEXT into the focused field of WINDOW and presses Return.
 type_into() {
@@ -46,10 +45,7 @@ read -r _ _ w h _ < <(e2e_geometry "$main")
 [ "$w $h" = "$MAIN_SIZE" ] || e2e_fail "the first window is not the main window: $w x $h"
 
 e2e_click "$main" $OPEN_X $OPEN_Y || e2e_fail "could not click Open"
-if ! e2e_wait_window "$program" '^Open Files$'; then
-    echo "skipped: no Open dialog came up; this build has no open batch to fill the list" >&2
-    exit $SKIP
-fi
+e2e_wait_window "$program" '^Open Files$' || e2e_fail "no Open dialog came up"
 type_into "$E2E_WINDOW" "\"$files/b.txt\" \"$files/A list entry.txt\" \"$files/empty\"" ||
     e2e_fail "could not type into the Open dialog"
 e2e_until "$E2E_PATIENCE" dialog_closed "$program" 'Open Files' ||
