@@ -6,7 +6,6 @@
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
     auto* label = new Bridged<QLabel>(this);
-    label->setAttribute(Qt::WA_TranslucentBackground);
     label->setTextFormat(Qt::PlainText);
     SetWidget(label);
 }
