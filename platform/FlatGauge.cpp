@@ -63,8 +63,8 @@ private:
     // elsewhere, so it reads over both.
     const QImage& TextPatch(const QRect& inner, const QRect& barRect, const QColor& back,
                             const QColor& bar) {
-        const auto look = std::make_tuple(font(), back, bar, size(), FGauge->MinValue,
-                                          FGauge->MaxValue);
+        const auto look =
+            std::make_tuple(font(), back, bar, size(), FGauge->MinValue, FGauge->MaxValue);
         if (look != FPatchLook) {
             FPatchLook = look;
             for (auto& patch : FPatches)
@@ -84,8 +84,8 @@ private:
             p.setClipRect(barRect);
             p.setPen(back);
             p.drawStaticText(TextAt(inner), Text());
-            p.setClipRect(QRect(barRect.right() + 1, inner.top(),
-                                inner.width() - barRect.width(), inner.height()));
+            p.setClipRect(QRect(barRect.right() + 1, inner.top(), inner.width() - barRect.width(),
+                                inner.height()));
             p.setPen(bar);
             p.drawStaticText(TextAt(inner), Text());
         }
