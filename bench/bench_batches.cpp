@@ -158,8 +158,7 @@ void Run(const char* label, const std::vector<std::string>& paths, const Options
     const double m = Median(md5sum), b = Median(bare), d = Median(batch);
     std::printf("%-14s %-9s %6zu files  md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
                 "  batch/md5sum %5.3f  window adds %6.4f ms/file\n",
-                label, o.shown ? "shown" : "offscreen", paths.size(), m, b, d, d / m,
-                (d - b) / n);
+                label, o.shown ? "shown" : "offscreen", paths.size(), m, b, d, d / m, (d - b) / n);
     std::fflush(stdout);
 }
 

@@ -18,8 +18,8 @@ namespace {
 
 std::string Caption(int i) {
     char text[96];
-    std::snprintf(text, sizeof text, "/home/user/Documents/projects/checklist/folder%03d/file%06d.bin",
-                  i % 1000, i);
+    std::snprintf(text, sizeof text,
+                  "/home/user/Documents/projects/checklist/folder%03d/file%06d.bin", i % 1000, i);
     return text;
 }
 
@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
     form->checkLv->Widget()->grab();
     const double clearMs = bench::NowMs() - start;
 
-    std::printf("%s, %d rows (captions of %zu bytes, digests of 32):\n", shown ? "shown" : "offscreen",
-                rows, Caption(0).size());
+    std::printf("%s, %d rows (captions of %zu bytes, digests of 32):\n",
+                shown ? "shown" : "offscreen", rows, Caption(0).size());
     std::printf("  memory per row         %8.0f bytes\n", double(after - before) / rows);
     std::printf("  filling, no dispatch   %8.1f ms (%.4f ms/row)\n", fillMs, fillMs / rows);
     std::printf("  row + dispatch, empty  %8.4f ms/row\n", atEmpty);

@@ -2,10 +2,12 @@
 
 #include "qt/Bridge.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QStaticText>
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 namespace {
 
@@ -40,25 +42,57 @@ protected:
         if (!FGauge->ShowText)
             return;
 
-        // The text takes the background colour where it crosses the bar and the bar's
-        // colour elsewhere, so it reads over both.
-        const QStaticText& text = Text();
-        const QSizeF size = text.size();
-        const QPointF at(inner.left() + (inner.width() - size.width()) / 2,
-                         inner.top() + (inner.height() - size.height()) / 2);
-        p.setFont(font());
-        p.setClipRect(barRect);
-        p.setPen(back);
-        p.drawStaticText(at, text);
-        p.setClipRect(QRect(barRect.right() + 1, inner.top(), inner.width() - filled,
-                            inner.height()));
-        p.setPen(bar);
-        p.drawStaticText(at, text);
+        const QRect box = TextBox(inner);
+        p.drawImage(box.topLeft(), TextPatch(inner, barRect, back, bar));
     }
 
 private:
-    // Each value's text is laid out once per font, not twice per paint: a file moves the gauge
-    // up to a hundred times, each painted at once.
+    // Where the value's text stands: centred in the inner area, whole pixels around it.
+    QPointF TextAt(const QRect& inner) {
+        const QSizeF size = Text().size();
+        return QPointF(inner.left() + (inner.width() - size.width()) / 2,
+                       inner.top() + (inner.height() - size.height()) / 2);
+    }
+    QRect TextBox(const QRect& inner) {
+        return QRectF(TextAt(inner), Text().size()).toAlignedRect().intersected(inner);
+    }
+
+    // The text's box as painted over the bar and the background, made once per value and look
+    // and then copied: a file moves the gauge up to a hundred times, each painted at once. The
+    // text takes the background colour where it crosses the bar and the bar's colour
+    // elsewhere, so it reads over both.
+    const QImage& TextPatch(const QRect& inner, const QRect& barRect, const QColor& back,
+                            const QColor& bar) {
+        const auto look =
+            std::make_tuple(font(), back, bar, size(), FGauge->MinValue, FGauge->MaxValue);
+        if (look != FPatchLook) {
+            FPatchLook = look;
+            for (auto& patch : FPatches)
+                patch = QImage();
+        }
+        const int value = FGauge->Progress();
+        const bool cached = value >= 0 && value < static_cast<int>(FPatches.size());
+        QImage& patch = cached ? FPatches[static_cast<size_t>(value)] : FOtherPatch;
+        if (!cached || patch.isNull()) {
+            const QRect box = TextBox(inner);
+            patch = QImage(box.size(), QImage::Format_RGB32);
+            QPainter p(&patch);
+            p.translate(-box.topLeft());
+            p.fillRect(box, back);
+            p.fillRect(barRect.intersected(box), bar);
+            p.setFont(font());
+            p.setClipRect(barRect);
+            p.setPen(back);
+            p.drawStaticText(TextAt(inner), Text());
+            p.setClipRect(QRect(barRect.right() + 1, inner.top(), inner.width() - barRect.width(),
+                                inner.height()));
+            p.setPen(bar);
+            p.drawStaticText(TextAt(inner), Text());
+        }
+        return patch;
+    }
+
+    // Each value's text is laid out once per font.
     const QStaticText& Text() {
         if (FTextFont != font()) {
             FTextFont = font();
@@ -77,6 +111,9 @@ private:
     }
 
     TFlatGauge* FGauge;
+    std::tuple<QFont, QColor, QColor, QSize, int, int> FPatchLook;
+    std::array<QImage, 101> FPatches;
+    QImage FOtherPatch;
     std::array<QStaticText, 101> FTexts;
     QStaticText FOther;
     QFont FTextFont;

@@ -23,7 +23,8 @@ protected:
         data->setData("text/uri-list", FUris);
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
-        std::printf("drop %s\n", drag->exec(Qt::CopyAction) == Qt::CopyAction ? "taken" : "refused");
+        std::printf("drop %s\n",
+                    drag->exec(Qt::CopyAction) == Qt::CopyAction ? "taken" : "refused");
         std::fflush(stdout);
     }
 
