@@ -35,20 +35,14 @@ private:
     bool FFired = false;
 };
 
-class BatchReentryTest : public MainFormTest {
+class BatchReentryTest : public BatchTest {
 protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        ShowMain();
-    }
-    std::string File(const std::string& name) { return files.Write(name, ContentFor(name)); }
     std::vector<std::string> Files(std::initializer_list<const char*> names) {
         std::vector<std::string> paths;
         for (const char* name : names)
             paths.push_back(File(name));
         return paths;
     }
-    Row Digested(const std::string& name) { return {files.Path(name), Md5Of(ContentFor(name))}; }
     std::vector<Row> AllDigested(std::initializer_list<const char*> names) {
         std::vector<Row> rows;
         for (const char* name : names)
@@ -56,7 +50,6 @@ protected:
         return rows;
     }
     void ClickOpen() { QTest::mouseClick(form->openFsb->Widget(), Qt::LeftButton); }
-    TempFiles files;
 };
 
 TEST_F(BatchReentryTest, ADropQueuedDuringAnOpenBatchLandsBetweenItsRows) {

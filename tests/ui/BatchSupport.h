@@ -2,6 +2,7 @@
 // dialog's user and real drops on the main window.
 #pragma once
 
+#include "Fixture.h"
 #include "FrmMain_Unit1.h"
 
 #include <QAbstractItemView>
@@ -157,3 +158,26 @@ inline QString Shown(TMainForm* form, int row, int column) {
     auto* view = static_cast<QAbstractItemView*>(form->checkLv->Widget());
     return view->model()->data(view->model()->index(row, column)).toString();
 }
+
+// The main window shown, with a folder of files whose digests the tests know.
+class BatchTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        ShowMain();
+    }
+    std::string File(const std::string& name) { return files.Write(name, ContentFor(name)); }
+    Row Digested(const std::string& name) { return {files.Path(name), Md5Of(ContentFor(name))}; }
+    Row Bare(const std::string& name) { return {files.Path(name), ""}; }
+    void Cells(const std::string& l1, const std::string& l2, const std::string& l3) {
+        form->Label1->SetCaption(l1);
+        form->Label2->SetCaption(l2);
+        form->Label3->SetCaption(l3);
+    }
+    void ExpectCells(const std::string& l1, const std::string& l2, const std::string& l3) {
+        EXPECT_EQ(form->Label1->Caption(), l1);
+        EXPECT_EQ(form->Label2->Caption(), l2);
+        EXPECT_EQ(form->Label3->Caption(), l3);
+    }
+    TempFiles files;
+};

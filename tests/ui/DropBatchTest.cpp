@@ -11,21 +11,7 @@
 
 namespace {
 
-class DropBatchTest : public MainFormTest {
-protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        ShowMain();
-    }
-    std::string File(const std::string& name) { return files.Write(name, ContentFor(name)); }
-    Row Digested(const std::string& name) { return {files.Path(name), Md5Of(ContentFor(name))}; }
-    void ExpectCells(const std::string& l1, const std::string& l2, const std::string& l3) {
-        EXPECT_EQ(form->Label1->Caption(), l1);
-        EXPECT_EQ(form->Label2->Caption(), l2);
-        EXPECT_EQ(form->Label3->Caption(), l3);
-    }
-    TempFiles files;
-};
+using DropBatchTest = BatchTest;
 
 TEST_F(DropBatchTest, ThreeFilesComeInTheFileManagersOrder) {
     DropFiles(form, {File("c.txt"), File("A.txt"), File("b.txt")});

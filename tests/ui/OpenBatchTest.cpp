@@ -6,27 +6,7 @@
 
 namespace {
 
-class OpenBatchTest : public MainFormTest {
-protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        ShowMain();
-    }
-    std::string File(const std::string& name) { return files.Write(name, ContentFor(name)); }
-    Row Digested(const std::string& name) { return {files.Path(name), Md5Of(ContentFor(name))}; }
-    Row Bare(const std::string& name) { return {files.Path(name), ""}; }
-    void Cells(const std::string& l1, const std::string& l2, const std::string& l3) {
-        form->Label1->SetCaption(l1);
-        form->Label2->SetCaption(l2);
-        form->Label3->SetCaption(l3);
-    }
-    void ExpectCells(const std::string& l1, const std::string& l2, const std::string& l3) {
-        EXPECT_EQ(form->Label1->Caption(), l1);
-        EXPECT_EQ(form->Label2->Caption(), l2);
-        EXPECT_EQ(form->Label3->Caption(), l3);
-    }
-    TempFiles files;
-};
+using OpenBatchTest = BatchTest;
 
 TEST_F(OpenBatchTest, CancelChangesNothing) {
     File("a.txt");
