@@ -6,6 +6,7 @@
 #include "qt/Convert.h"
 #include "qt/FileDialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -51,6 +52,9 @@ bool TOpenDialog::Execute() {
     }
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const QStringList chosen = dialog.selectedFiles();
+    // As the platform's own dialog does, the process stays in the folder the user browsed to
+    // (the help file is looked for there).
+    QDir::setCurrent(dialog.directory().absolutePath());
     // Qt writes the folders a dialog visited into its own settings file when the dialog goes;
     // the list is emptied first, so that only the folder it ended in is noted there.
     dialog.setHistory({});

@@ -89,6 +89,11 @@ protected:
         ShowMain();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
     }
+    // The dialog leaves the process in the folder it browsed to, which goes with the test.
+    void TearDown() override {
+        QDir::setCurrent(startedIn);
+        MainFormTest::TearDown();
+    }
     void ClickOpen() { QTest::mouseClick(form->openFsb->Widget(), Qt::LeftButton); }
     std::string File(const TempFiles& dir, const std::string& name) {
         return dir.Write(name, ContentFor(name));
@@ -96,6 +101,7 @@ protected:
     Row Digested(const TempFiles& dir, const std::string& name) {
         return {dir.Path(name), Md5Of(ContentFor(name))};
     }
+    const QString startedIn = QDir::currentPath();
 };
 
 TEST_F(OpenDialogTest, NamesTypedIntoTheDialogBecomeSortedRows) {
@@ -136,6 +142,7 @@ TEST_F(OpenDialogTest, NamesTypedIntoTheDialogBecomeSortedRows) {
     ASSERT_EQ(returned.size(), 3);
     EXPECT_EQ(form->OpenDialog->FileName, returned.first().toStdString());
     EXPECT_NE(form->OpenDialog->FileName, first.Path("A.txt"));
+    EXPECT_EQ(QDir::currentPath(), QString::fromStdString(first.Root()));
 
     // The next run opens in that file's folder; cancelling it changes nothing.
     const std::string remembered = form->OpenDialog->FileName;
