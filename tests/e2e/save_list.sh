@@ -24,6 +24,9 @@ type_into() {
 # dialog_closed PID TITLE: no window of PID is named TITLE any more.
 dialog_closed() { [ -z "$(e2e_windows "$1" "^$2\$")" ]; }
 
+# more_windows_than PID N: PID has more than N windows (counted anew at every try).
+more_windows_than() { [ "$(e2e_windows "$1" | wc -l)" -gt "$2" ]; }
+
 e2e_start_display
 # Qt's file dialogs remember the last folder in the user's settings: a home of this test's own.
 export HOME=$E2E_TMP/home XDG_CONFIG_HOME=$E2E_TMP/home/.config
@@ -72,7 +75,7 @@ e2e_pass "Save wrote md5sum's list with CR LF"
 timeout 10 xdotool windowraise "$main" &&
     timeout 10 xdotool mousemove --window "$main" $LIST_X $LIST_Y click 3 ||
     e2e_fail "could not right-click the list"
-e2e_until "$E2E_PATIENCE" test "$(e2e_windows "$program" | wc -l)" -gt 1 ||
+e2e_until "$E2E_PATIENCE" more_windows_than "$program" 1 ||
     e2e_fail "no popup menu came up"
 timeout 10 xdotool key --clearmodifiers Up Return || e2e_fail "could not pick Exit"
 e2e_wait_exit "$program"

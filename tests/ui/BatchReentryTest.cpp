@@ -186,7 +186,10 @@ TEST_P(BatchEndingTest, TheBatchStopsAtItsNextFile) {
     }
     EXPECT_TRUE(end.Fired());
     EXPECT_TRUE(app->Terminated());
-    EXPECT_EQ(Rows(form), e.nested ? AllDigested({"a", "x"}) : AllDigested({"a"}));
+    // The file being read when the end came is not read to its end first: it gets no digest.
+    const std::vector<Row> unread =
+        e.nested ? std::vector<Row>{Bare("a"), Bare("x")} : std::vector<Row>{Bare("a")};
+    EXPECT_EQ(Rows(form), unread);
     // A drop that arrives now is released unread when the window goes.
     SendDrop(form, UriList({names[0]}));
 }

@@ -182,6 +182,19 @@ TEST_F(DigestFileTest, HandlersRunOnceTheFileIsOpenAndBeforeItIsRead) {
     EXPECT_EQ(form->DigestText(), QtMd5Hex(bytes));
 }
 
+// Exit handled while the file waits to be read: the program ends without reading it first.
+TEST_F(DigestFileTest, EndingProgramIsNotKeptWaitingForTheFile) {
+    const std::string path = WriteFile("big.bin", RandomBytes(600000, 7));
+    const std::string canonical = Canonical(path);
+    form->stepFg->SetProgress(7);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { Application->Terminate(); }, Qt::QueuedConnection);
+
+    EXPECT_EQ(form->DigestFile(path.c_str()), -1);
+    EXPECT_EQ(form->stepFg->Progress(), 7) << "the file was read";
+    EXPECT_EQ(OpenFileOffset(canonical), -1) << "the file was left open";
+}
+
 // Each makes, inside the folder given, a name that DigestFile must refuse.
 struct RefusedName {
     const char* what;

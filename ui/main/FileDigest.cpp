@@ -100,6 +100,11 @@ int TMainForm::DigestFile(const char* path) {
     // Any handler may run here, even one that removes the row whose caption `path` points into:
     // nothing taken before this line is used after it, except the descriptor.
     Application->ProcessMessages();
+    // The program was told to end meanwhile: a large file is not read to its end first.
+    if (Application->Terminated()) {
+        ::close(fd);
+        return -1;
+    }
 
     const long long size = FileSizeOf(fd);
     MD5_CTX context;
