@@ -17,19 +17,6 @@ readonly SAVE_X=253 SAVE_Y=258  # the middle of the Save button
 readonly LIST_X=150 LIST_Y=120  # inside the checklist
 readonly CLOSE_X=585 CLOSE_Y=13 # the middle of the title bar's close button
 
-# type_into WINDOW TEXT: types TEXT into the focused field of WINDOW and presses Return.
-type_into() {
-    timeout 10 xdotool windowfocus --sync "$1" || return 1
-    timeout 30 xdotool type --delay 15 "$2" || return 1
-    timeout 10 xdotool key --clearmodifiers Return
-}
-
-# dialog_closed PID TITLE: no window of PID is named TITLE any more.
-dialog_closed() { [ -z "$(e2e_windows "$1" "^$2\$")" ]; }
-
-# more_windows_than_one PID: a popup menu or dialog of PID is up beside its main window.
-more_windows_than_one() { [ "$(e2e_windows "$1" | wc -l)" -gt 1 ]; }
-
 # start_program: a copy with its main window up; its pid in PROGRAM, the window in MAIN.
 start_program() {
     e2e_start korvane "$E2E_PROGRAM"
@@ -84,9 +71,7 @@ drop_on_list() {
 }
 
 e2e_start_display
-# Qt's file dialogs remember the last folder in the user's settings: a home of this test's own.
-export HOME=$E2E_TMP/home XDG_CONFIG_HOME=$E2E_TMP/home/.config
-mkdir -p "$XDG_CONFIG_HOME"
+e2e_private_home
 files=$E2E_TMP/files
 mkdir "$files"
 
@@ -106,10 +91,10 @@ e2e_click "$MAIN" $OPEN_X $OPEN_Y || e2e_fail "could not click Open"
 e2e_wait_window "$PROGRAM" '^Open Files$' || e2e_fail "no Open dialog came up"
 dialog=$E2E_WINDOW
 # Into the folder by its name, then three of its names in no sorted order.
-type_into "$dialog" "$files" || e2e_fail "could not type the folder into the Open dialog"
+e2e_type_into "$dialog" "$files" || e2e_fail "could not type the folder into the Open dialog"
 sleep 0.5
-type_into "$dialog" '"b.txt" "A.txt" "c.txt"' || e2e_fail "could not type the names"
-e2e_until "$E2E_PATIENCE" dialog_closed "$PROGRAM" 'Open Files' ||
+e2e_type_into "$dialog" '"b.txt" "A.txt" "c.txt"' || e2e_fail "could not type the names"
+e2e_until "$E2E_PATIENCE" e2e_dialog_closed "$PROGRAM" 'Open Files' ||
     e2e_fail "the Open dialog did not take the three files"
 e2e_until "$E2E_PATIENCE" idle "$PROGRAM" "$files" || e2e_fail "the open batch did not end"
 e2e_pass "three files opened"
@@ -120,7 +105,7 @@ e2e_pass "five names dropped"
 
 e2e_click "$MAIN" $SAVE_X $SAVE_Y || e2e_fail "could not click Save"
 e2e_wait_window "$PROGRAM" '^Save MD5 Value$' || e2e_fail "no Save dialog came up"
-type_into "$E2E_WINDOW" "$files/sums" || e2e_fail "could not type into the Save dialog"
+e2e_type_into "$E2E_WINDOW" "$files/sums" || e2e_fail "could not type into the Save dialog"
 e2e_until "$E2E_PATIENCE" test -s "$files/sums.md5" || e2e_fail "no sums.md5 was written"
 
 # The open batch sorted without regard to case; the drop kept the dragged order; the folder
@@ -171,7 +156,7 @@ end_mid_batch() {
     exit)
         timeout 10 xdotool mousemove --window "$MAIN" $LIST_X $LIST_Y click 3 ||
             e2e_fail "could not right-click the list"
-        e2e_until "$E2E_PATIENCE" more_windows_than_one "$PROGRAM" || e2e_fail "no popup menu came up"
+        e2e_until "$E2E_PATIENCE" e2e_more_windows_than "$PROGRAM" 1 || e2e_fail "no popup menu came up"
         timeout 10 xdotool key --clearmodifiers Up Return || e2e_fail "could not pick Exit"
         ;;
     esac

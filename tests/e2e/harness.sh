@@ -154,3 +154,23 @@ e2e_click() {
     timeout 10 xdotool windowraise "$1" || return 1
     timeout 10 xdotool mousemove --window "$1" "$2" "$3" click 1
 }
+
+# e2e_type_into WINDOW TEXT: types TEXT into the focused field of WINDOW and presses Return.
+e2e_type_into() {
+    timeout 10 xdotool windowfocus --sync "$1" || return 1
+    timeout 30 xdotool type --delay 15 "$2" || return 1
+    timeout 10 xdotool key --clearmodifiers Return
+}
+
+# e2e_dialog_closed PID TITLE: no window of PID is named TITLE any more.
+e2e_dialog_closed() { [ -z "$(e2e_windows "$1" "^$2\$")" ]; }
+
+# e2e_more_windows_than PID N: PID has more than N windows (counted anew at every call).
+e2e_more_windows_than() { [ "$(e2e_windows "$1" | wc -l)" -gt "$2" ]; }
+
+# e2e_private_home: Qt's file dialogs remember the last folder in the user's settings, so the
+# test gets a home of its own.
+e2e_private_home() {
+    export HOME=$E2E_TMP/home XDG_CONFIG_HOME=$E2E_TMP/home/.config
+    mkdir -p "$XDG_CONFIG_HOME"
+}

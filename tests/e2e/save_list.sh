@@ -14,23 +14,8 @@ readonly OPEN_X=165 OPEN_Y=258 # the middle of the Open button
 readonly SAVE_X=253 SAVE_Y=258 # the middle of the Save button
 readonly LIST_X=150 LIST_Y=120 # inside the checklist
 
-# type_into WINDOW TEXT: types TEXT into the focused field of WINDOW and presses Return.
-type_into() {
-    timeout 10 xdotool windowfocus --sync "$1" || return 1
-    timeout 30 xdotool type --delay 15 "$2" || return 1
-    timeout 10 xdotool key --clearmodifiers Return
-}
-
-# dialog_closed PID TITLE: no window of PID is named TITLE any more.
-dialog_closed() { [ -z "$(e2e_windows "$1" "^$2\$")" ]; }
-
-# more_windows_than PID N: PID has more than N windows (counted anew at every try).
-more_windows_than() { [ "$(e2e_windows "$1" | wc -l)" -gt "$2" ]; }
-
 e2e_start_display
-# Qt's file dialogs remember the last folder in the user's settings: a home of this test's own.
-export HOME=$E2E_TMP/home XDG_CONFIG_HOME=$E2E_TMP/home/.config
-mkdir -p "$XDG_CONFIG_HOME"
+e2e_private_home
 files=$E2E_TMP/files
 mkdir "$files"
 printf 'b' >"$files/b.txt"
@@ -49,9 +34,9 @@ read -r _ _ w h _ < <(e2e_geometry "$main")
 
 e2e_click "$main" $OPEN_X $OPEN_Y || e2e_fail "could not click Open"
 e2e_wait_window "$program" '^Open Files$' || e2e_fail "no Open dialog came up"
-type_into "$E2E_WINDOW" "\"$files/b.txt\" \"$files/A list entry.txt\" \"$files/empty\"" ||
+e2e_type_into "$E2E_WINDOW" "\"$files/b.txt\" \"$files/A list entry.txt\" \"$files/empty\"" ||
     e2e_fail "could not type into the Open dialog"
-e2e_until "$E2E_PATIENCE" dialog_closed "$program" 'Open Files' ||
+e2e_until "$E2E_PATIENCE" e2e_dialog_closed "$program" 'Open Files' ||
     e2e_fail "the Open dialog did not take the three files"
 # Three small files are digested at once; the pause keeps the Save click out of the batch.
 sleep 1
@@ -59,9 +44,9 @@ e2e_pass "three files opened"
 
 e2e_click "$main" $SAVE_X $SAVE_Y || e2e_fail "could not click Save"
 e2e_wait_window "$program" '^Save MD5 Value$' || e2e_fail "no Save dialog came up"
-type_into "$E2E_WINDOW" "$files/sums" || e2e_fail "could not type into the Save dialog"
+e2e_type_into "$E2E_WINDOW" "$files/sums" || e2e_fail "could not type into the Save dialog"
 e2e_until "$E2E_PATIENCE" test -s "$files/sums.md5" || e2e_fail "no sums.md5 was written"
-e2e_until "$E2E_PATIENCE" dialog_closed "$program" 'Save MD5 Value' ||
+e2e_until "$E2E_PATIENCE" e2e_dialog_closed "$program" 'Save MD5 Value' ||
     e2e_fail "the Save dialog stayed open"
 
 # The Open dialog's batch sorts without regard to case: "A list entry.txt" comes first.
@@ -75,7 +60,7 @@ e2e_pass "Save wrote md5sum's list with CR LF"
 timeout 10 xdotool windowraise "$main" &&
     timeout 10 xdotool mousemove --window "$main" $LIST_X $LIST_Y click 3 ||
     e2e_fail "could not right-click the list"
-e2e_until "$E2E_PATIENCE" more_windows_than "$program" 1 ||
+e2e_until "$E2E_PATIENCE" e2e_more_windows_than "$program" 1 ||
     e2e_fail "no popup menu came up"
 timeout 10 xdotool key --clearmodifiers Up Return || e2e_fail "could not pick Exit"
 e2e_wait_exit "$program"
