@@ -11,11 +11,6 @@ DRAG_SOURCE=$2
 # shellcheck source=harness.sh
 source "$(dirname "$0")/harness.sh"
 
-readonly MAIN_SIZE='597 298'
-readonly OPEN_X=165 OPEN_Y=258  # the middle of the Open button
-readonly SAVE_X=253 SAVE_Y=258  # the middle of the Save button
-readonly LIST_X=150 LIST_Y=120  # inside the checklist
-readonly CLOSE_X=585 CLOSE_Y=13 # the middle of the title bar's close button
 
 # start_program: a copy with its main window up; its pid in PROGRAM, the window in MAIN.
 start_program() {

@@ -9,6 +9,16 @@
 set -euo pipefail
 
 readonly E2E_PATIENCE=${E2E_PATIENCE:-20} # seconds for any one thing to happen
+
+# Where the main window's controls stand, in its own coordinates (its X name is the application
+# title, so tests find it by its size).
+readonly MAIN_SIZE='597 298'
+readonly OPEN_X=165 OPEN_Y=258   # the middle of the Open button
+readonly SAVE_X=253 SAVE_Y=258   # the middle of the Save button
+readonly LIST_X=150 LIST_Y=120   # inside the checklist
+readonly ONTOP_X=22 ONTOP_Y=256  # the middle of the On Top box's square
+readonly ROLL_X=549 ROLL_Y=13    # the middle of the roll button
+readonly CLOSE_X=585 CLOSE_Y=13  # the middle of the close button
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/korvane-e2e.XXXXXX")
 E2E_PIDS=()
 E2E_XVFB=

@@ -9,7 +9,6 @@ E2E_PROGRAM=$1
 source "$(dirname "$0")/harness.sh"
 
 command -v openbox >/dev/null || { echo "openbox is not installed"; exit 77; }
-readonly ONTOP_X=22 ONTOP_Y=256 # the middle of the check box's square
 
 above() { timeout 10 xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 not_above() { ! above "$1"; }

@@ -9,10 +9,6 @@ E2E_PROGRAM=$1
 # shellcheck source=harness.sh
 source "$(dirname "$0")/harness.sh"
 
-readonly MAIN_SIZE='597 298'
-readonly OPEN_X=165 OPEN_Y=258 # the middle of the Open button
-readonly SAVE_X=253 SAVE_Y=258 # the middle of the Save button
-readonly LIST_X=150 LIST_Y=120 # inside the checklist
 
 e2e_start_display
 e2e_private_home

@@ -10,10 +10,8 @@ LOOK=$2
 # shellcheck source=harness.sh
 source "$(dirname "$0")/harness.sh"
 
-readonly MAIN_SIZE='597 298' # the main window, whose X name is the application title
 readonly CAPTION='注意'
 readonly TEXT='Korvane 已经在运行中'
-readonly CLOSE_X=585 CLOSE_Y=13 # the middle of the title bar's close button
 readonly SCREEN_W=1280 SCREEN_H=800
 
 # as_first NAME PATH [ARGS...]: starts a copy that must come up with its main window, whose

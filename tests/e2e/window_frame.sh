@@ -9,8 +9,6 @@ E2E_PROGRAM=$1
 # shellcheck source=harness.sh
 source "$(dirname "$0")/harness.sh"
 
-readonly ROLL_X=549 ROLL_Y=13   # the middle of the roll button
-readonly CLOSE_X=585 CLOSE_Y=13 # the middle of the close button
 
 # start NAME: a copy with its main window, whose id goes into E2E_WINDOW.
 start() {

@@ -6,8 +6,6 @@
 
 namespace {
 
-std::string FilesText(long long count) { return IntToStr(count) + " Files"; }
-
 // The whole name, however long: its length is asked first, and the buffer made to fit.
 std::string DroppedName(HDROP drop, UINT index) {
     const UINT length = DragQueryFileA(drop, index, nullptr, 0);

@@ -101,3 +101,5 @@ std::string SaveDialogInitialDir(const std::string& exeName) {
         return std::string();
     return slash == 0 ? std::string("/") : exeName.substr(0, slash);
 }
+
+std::string FilesText(long long count) { return IntToStr(count) + " Files"; }

@@ -103,6 +103,9 @@ private:
 
 extern TMainForm* MainForm;
 
+// A count as the status cells write it: "3 Files", the word staying plural also for 1.
+std::string FilesText(long long count);
+
 // The Save dialog's first folder: the executable's folder without its final '/', the root
 // staying "/".
 std::string SaveDialogInitialDir(const std::string& exeName);

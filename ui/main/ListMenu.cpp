@@ -34,7 +34,7 @@ void TMainForm::nClearSelectedClick(TObject*) {
         checkLv->Selected()->Delete();
         // The last row gone leaves the cells empty, never a count of 0.
         if (count > 1)
-            ResetCells(*this, "Sum is " + IntToStr(count - 1) + " Files");
+            ResetCells(*this, "Sum is " + FilesText(count - 1));
     }
     if (rows->Count() == 0) {
         ResetCells(*this, "");

@@ -4,12 +4,6 @@
 
 #include <memory>
 
-namespace {
-
-std::string FilesText(long long count) { return IntToStr(count) + " Files"; }
-
-} // namespace
-
 void TMainForm::openFsbClick(TObject*) {
     if (!OpenDialog->Execute())
         return;
