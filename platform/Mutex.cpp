@@ -2,11 +2,11 @@
 // The kernel drops the lock with the last descriptor, so a copy that crashes or is killed
 // never leaves a stale lock behind, and another user can neither hold nor fake ours.
 #include "MutexFile.h"
+#include "UserFolder.h"
 #include "Windows.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -36,46 +36,6 @@ int HandleFd(HANDLE handle) {
 
 bool HandleOwnsLock(HANDLE handle) {
     return (reinterpret_cast<std::uintptr_t>(handle) & 1) != 0;
-}
-
-bool IsAbsolute(const char* path) {
-    return path != nullptr && path[0] == '/';
-}
-
-// Opens `path` as a folder only if it is this user's own and nobody else may write into it;
-// a symbolic link is not followed. Returns the descriptor, or -1 with errno set.
-int OpenOwnFolder(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    return fd;
-}
-
-// The per-user folder made when there is no usable runtime folder: under $TMPDIR or /tmp,
-// named with the uid, created 0700. One that someone else made first is refused by the checks.
-int OpenFallbackFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string base = IsAbsolute(tmp) ? tmp : "/tmp";
-    const std::string path = base + "/korvane-" + std::to_string(::geteuid());
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return -1;
-    return OpenOwnFolder(path);
-}
-
-int OpenLockFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (IsAbsolute(runtime)) {
-        const int fd = OpenOwnFolder(runtime);
-        if (fd >= 0)
-            return fd;
-    }
-    return OpenFallbackFolder();
 }
 
 // Whatever else stands under the lock's name (a link, a FIFO, a folder) is refused, not used.
@@ -115,7 +75,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR lpName) {
         Fail(EINVAL);
         return nullptr;
     }
-    const int folder = OpenLockFolder();
+    const int folder = OpenUserFolder();
     if (folder < 0) {
         Fail(errno);
         return nullptr;
