@@ -1,4 +1,5 @@
 // The Help button and the About box.
+#include "Files.h"
 #include "Fixture.h"
 #include "Shell.h"
 #include "qt/Handles.h"
@@ -7,7 +8,6 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -100,15 +100,13 @@ TEST_F(HelpTest, OpensTheFileBesideTheProgramOrWarns) {
         } else if (c.beside == Beside::Folder) {
             ASSERT_TRUE(QDir().mkdir(helpFile));
         }
-        QTemporaryDir elsewhere;
-        ASSERT_TRUE(elsewhere.isValid());
+        TempFolder elsewhere;
+        ASSERT_TRUE(elsewhere.IsValid());
         if (c.current == Current::ElsewhereWithTheFile) {
-            QFile f(elsewhere.filePath("md5.chm"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(WriteBytes(elsewhere.Path("md5.chm"), ""));
         }
-        ASSERT_TRUE(QDir::setCurrent(c.current == Current::ProgramFolder
-                                         ? QString::fromStdString(exeDir)
-                                         : elsewhere.path()));
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(
+            c.current == Current::ProgramFolder ? exeDir : elsewhere.Path())));
 
         Click(form->helpFsb);
         Click(form->helpFsb);

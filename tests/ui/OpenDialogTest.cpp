@@ -96,17 +96,17 @@ protected:
         MainFormTest::TearDown();
     }
     void ClickOpen() { QTest::mouseClick(QtWidget(form->openFsb), Qt::LeftButton); }
-    std::string File(const TempFiles& dir, const std::string& name) {
+    std::string File(const TempFolder& dir, const std::string& name) {
         return dir.Write(name, ContentFor(name));
     }
-    Row Digested(const TempFiles& dir, const std::string& name) {
-        return {dir.Path(name), Md5Of(ContentFor(name))};
+    Row Digested(const TempFolder& dir, const std::string& name) {
+        return {dir.Path(name), OracleMd5(ContentFor(name))};
     }
     const QString startedIn = QDir::currentPath();
 };
 
 TEST_F(OpenDialogTest, NamesTypedIntoTheDialogBecomeSortedRows) {
-    TempFiles first, second;
+    TempFolder first, second;
     for (const char* name : {"b.txt", "A.txt", "c.txt"})
         File(first, name);
     File(second, "other.txt");
