@@ -68,10 +68,17 @@ idle() {
     done
 }
 
-holds_open() {
-    local fd
+# reading_middle: the first copy reads one of the batch's files other than its first and
+# last; its name goes into READING.
+reading_middle() {
+    local fd target
     for fd in /proc/"$FIRST"/fd/*; do
-        [ "$(readlink "$fd" 2>/dev/null)" = "$1" ] && return 0
+        target=$(readlink "$fd" 2>/dev/null) || continue
+        case "$target" in "$files"/m01 | "$files"/m16) ;; "$files"/m*)
+            READING=$(basename -- "$target")
+            return 0
+            ;;
+        esac
     done
     return 1
 }
@@ -85,8 +92,14 @@ save_rows() {
     e2e_until "$E2E_PATIENCE" test -s "$1.md5" || e2e_fail "no $1.md5 was written"
 }
 
-# md5sum_list NAME...: md5sum's lines for the names in the test's folder, as Save writes them.
-md5sum_list() { (cd "$files" && md5sum -- "$@") | sed 's/$/\r/'; }
+# md5sum_list NAME...: md5sum's lines for the names under the test's folder, as Save writes
+# them: the file name without its folder, and CR LF.
+md5sum_list() {
+    local name
+    for name; do
+        (cd "$files/$(dirname -- "$name")" && md5sum -- "$(basename -- "$name")")
+    done | sed 's/$/\r/'
+}
 
 # expect_rows FILE NAME...: the saved FILE.md5 holds md5sum's lines for NAMEs, in that order.
 expect_rows() {
@@ -145,17 +158,18 @@ close_first
 # --- In the middle of a batch: the names come in as a drop made at that moment would.
 batch=()
 for i in $(seq -w 1 16); do
-    truncate -s 48M "$files/m$i"
+    truncate -s 96M "$files/m$i"
     printf '%s' "$i" | dd of="$files/m$i" conv=notrunc status=none
     batch+=("m$i")
 done
 cd "$files"
 start_first batch "${batch[@]}"
-e2e_until "$E2E_PATIENCE" holds_open "$files/m02" || e2e_fail "the batch never read m02"
+e2e_until "$E2E_PATIENCE" reading_middle || e2e_fail "the batch was never seen in its middle"
 hand_over during "$files/x.txt" "$files/y.txt"
 e2e_running "$FIRST" || e2e_fail "the first copy ended"
 save_rows "$files/batch"
-# x.txt and y.txt together and in order, after m02, and the batch's own rows in their order.
+# x.txt and y.txt together and in order, after the file being read, and the batch's own rows
+# in their order.
 grep -v -e ' x.txt' -e ' y.txt' "$files/batch.md5" >"$E2E_TMP/outer"
 md5sum_list "${batch[@]}" | cmp -s - "$E2E_TMP/outer" ||
     e2e_fail "the batch's rows are not md5sum's: $(cat "$files/batch.md5")"
@@ -163,8 +177,9 @@ md5sum_list x.txt y.txt >"$E2E_TMP/inner"
 grep -A1 ' x.txt' "$files/batch.md5" | cmp -s "$E2E_TMP/inner" - ||
     e2e_fail "x.txt and y.txt are not together with md5sum's digests: $(cat "$files/batch.md5")"
 x_line=$(grep -n ' x.txt' "$files/batch.md5" | cut -d: -f1)
-m02_line=$(grep -n ' m02' "$files/batch.md5" | cut -d: -f1)
-[ "$x_line" -gt "$m02_line" ] || e2e_fail "x.txt came before the file being read: $(cat "$files/batch.md5")"
+reading_line=$(grep -n " $READING" "$files/batch.md5" | cut -d: -f1)
+[ "$x_line" -gt "$reading_line" ] ||
+    e2e_fail "x.txt came before $READING, which was being read: $(cat "$files/batch.md5")"
 e2e_pass "names handed over in the middle of a batch come in as a drop at that moment"
 
 # --- A copy killed with kill -9 leaves its socket; the next first copy takes over the name.
