@@ -14,6 +14,8 @@
 constexpr std::size_t HandOverHeaderSize = 12;
 constexpr std::size_t HandOverMaxPayload = std::size_t{8} << 20;
 constexpr std::string_view HandOverTaken = "taken\n";
+// Connections the running copy keeps open at once; one more is closed unread until one ends.
+constexpr int HandOverMaxConnections = 8;
 
 // The message carrying `names`; nullopt when a name is empty, relative or holds a zero byte,
 // when there are none, or when the payload would pass HandOverMaxPayload.

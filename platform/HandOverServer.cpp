@@ -23,8 +23,6 @@
 
 namespace {
 
-// Connections open at once; later ones are closed unread until one ends.
-constexpr int MaxConnections = 8;
 // A connection that has not sent its whole message by then is closed.
 constexpr int MessageDeadlineMs = 10000;
 constexpr int Backlog = 16;
@@ -46,14 +44,20 @@ public:
     ~TConnection() override {
         FNotifier.setEnabled(false);
         ::close(FFd);
-        --FOpen;
+        if (!FFinished)
+            --FOpen;
     }
     // Reads what has arrived; the whole message is answered, anything else refused, at once.
     void Read();
 
 private:
     void Take();
+    // The connection stops counting as open here, not when it is deleted later.
     void Finish() {
+        if (FFinished)
+            return;
+        FFinished = true;
+        --FOpen;
         FNotifier.setEnabled(false);
         FDeadline.stop();
         ::shutdown(FFd, SHUT_RDWR);
@@ -68,10 +72,11 @@ private:
     std::string FData;
     std::size_t FWanted = HandOverHeaderSize;
     bool FHeaderRead = false;
+    bool FFinished = false;
 };
 
 void TConnection::Read() {
-    if (!FNotifier.isEnabled())
+    if (FFinished)
         return;
     char buffer[65536];
     for (;;) {
@@ -149,7 +154,7 @@ private:
                 return;
             }
             // Another user's connection is closed before a byte of it is read.
-            if (!PeerIsThisUser(fd) || FOpen >= MaxConnections) {
+            if (!PeerIsThisUser(fd) || FOpen >= HandOverMaxConnections) {
                 ::close(fd);
                 continue;
             }

@@ -293,6 +293,28 @@ TEST_F(HandOverTest, MalformedMessagesAreRefusedWithoutEffect) {
     EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("a.txt"), Digested("b.txt")}));
 }
 
+// Connections that say nothing take a bounded number of places; one more is closed unread,
+// and once they end the channel serves again.
+TEST_F(HandOverTest, SilentConnectionsCannotCrowdOutTheChannel) {
+    ASSERT_TRUE(ListenForHandOver(form, ExeName));
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 0; i < HandOverMaxConnections; ++i)
+        silent.push_back(std::make_unique<RawClient>(SocketPath()));
+    RawClient extra(SocketPath());
+    extra.Send(Message({File("a.txt")}));
+    EXPECT_EQ(extra.Answer(), "");
+    ExpectUntouched();
+    for (auto& client : silent) {
+        client->EndSending();
+        EXPECT_TRUE(client->ClosedByChannel());
+    }
+    RawClient later(SocketPath());
+    later.Send(Message({File("b.txt")}));
+    EXPECT_EQ(later.Answer(), std::string(HandOverTaken));
+    ProcessDrops();
+    EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("b.txt")}));
+}
+
 // A start that gave up waiting has shown the notice; its names must not come in behind it.
 TEST_F(HandOverTest, NamesOfASenderThatLeftAreNotTaken) {
     ASSERT_TRUE(ListenForHandOver(form, ExeName));
