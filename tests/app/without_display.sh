@@ -48,8 +48,11 @@ usage='~^Usage: korvane \[--\] \[FILE\]\.\.\.'
 expect "--version" 0 "korvane $version" "" --version
 expect "--help" 0 "$usage" "" --help
 expect "--help after names" 0 "$usage" "" a.iso --help
-expect "an unknown option" 2 "" "korvane: unknown option '--bogus'; try 'korvane --help'" --bogus
-expect "an unknown option after names" 2 "" "korvane: unknown option '-v'; try 'korvane --help'" a.iso -v
+unknown="korvane: unknown option '%s'; try 'korvane --help'"
+# shellcheck disable=SC2059
+expect "an unknown option" 2 "" "$(printf "$unknown" --bogus)" --bogus
+# shellcheck disable=SC2059
+expect "an unknown option after names" 2 "" "$(printf "$unknown" -v)" a.iso -v
 expect "an empty argument" 2 "" "korvane: an empty argument names no file" ""
 
 code=0

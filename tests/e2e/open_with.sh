@@ -38,7 +38,8 @@ hand_over() {
     e2e_start "$name" "$E2E_PROGRAM" "$@"
     local pid=$E2E_PID
     e2e_wait_exit "$pid"
-    [ "$E2E_CODE" = 0 ] || e2e_fail "$name: ended with $E2E_CODE, not 0 by itself: $(cat "$E2E_TMP/$name.log")"
+    [ "$E2E_CODE" = 0 ] ||
+        e2e_fail "$name: ended with $E2E_CODE, not 0 by itself: $(cat "$E2E_TMP/$name.log")"
 }
 
 # noticed NAME ARGS...: a later start that must show the notice and end with 0 after OK.
@@ -106,8 +107,8 @@ expect_rows() {
     local saved=$1.md5
     shift
     md5sum_list "$@" >"$E2E_TMP/expected"
-    cmp -s "$E2E_TMP/expected" "$saved" ||
-        e2e_fail "the rows are not md5sum's: $(diff <(od -c "$E2E_TMP/expected") <(od -c "$saved") | head -20)"
+    cmp -s "$E2E_TMP/expected" "$saved" || e2e_fail "the rows are not md5sum's:" \
+        "$(diff <(od -c "$E2E_TMP/expected") <(od -c "$saved") | head -20)"
 }
 
 close_first() {
@@ -128,12 +129,12 @@ printf 'latin-1 name' >"$files/$latin1"
 
 # --- Names on the first start, relative and absolute; "-platform" is a file here, and would
 # be an instruction if Qt were given the arguments; the folder is refused as a drop refuses it.
-cd "$files"
+cd "$files" || e2e_fail "cannot enter $files"
 start_first first -platform b.txt "$latin1" folder "$files/a.txt"
 e2e_pass "the first start with names comes up"
 
 # --- A later start from another folder: its relative names are its own folder's.
-cd "$files/other"
+cd "$files/other" || e2e_fail "cannot enter $files/other"
 hand_over second c.txt "d e.txt"
 e2e_running "$FIRST" || e2e_fail "the first copy ended"
 e2e_pass "a later start with names hands them over and ends with 0"
@@ -162,7 +163,7 @@ for i in $(seq -w 1 16); do
     printf '%s' "$i" | dd of="$files/m$i" conv=notrunc status=none
     batch+=("m$i")
 done
-cd "$files"
+cd "$files" || e2e_fail "cannot enter $files"
 start_first batch "${batch[@]}"
 e2e_until "$E2E_PATIENCE" reading_middle || e2e_fail "the batch was never seen in its middle"
 hand_over during "$files/x.txt" "$files/y.txt"

@@ -164,7 +164,8 @@ protected:
 TEST_F(HandOverTest, NamesPostedToTheWindowAreADropOfThoseFiles) {
     const std::string deep = std::string(100, 'd') + "/" + std::string(100, 'e') + "/";
     files.MakeFolder(deep);
-    const std::string long300 = deep + std::string(300 - files.Root().size() - 1 - deep.size(), 'f');
+    const std::string long300 =
+        deep + std::string(300 - files.Root().size() - 1 - deep.size(), 'f');
     const std::vector<std::string> names = {"b.txt", "\xff\xfe caf\xe9.bin", "line\nbreak",
                                             "#50%41+ ;?", long300};
     std::vector<std::string> paths;
@@ -190,8 +191,8 @@ TEST_F(HandOverTest, NamesFromALaterStartAreTakenAsADrop) {
     EXPECT_TRUE(HandOverInChild({a, odd, b}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->checkLv->Items()->Count() == 3; }));
     ProcessDrops();
-    EXPECT_EQ(Rows(form),
-              (std::vector<Row>{Digested("a.txt"), Digested("\xc3\x28 odd.bin"), Digested("b.txt")}));
+    EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("a.txt"), Digested("\xc3\x28 odd.bin"),
+                                            Digested("b.txt")}));
     ExpectCells("Sum is 3 Files", "Operated 3 Files", "Completed");
 }
 
@@ -341,8 +342,10 @@ TEST_F(HandOverTest, NamesArrivingDuringABatchComeInAsADropWould) {
     // after the first file's row.
     const std::vector<Row> rows = Rows(form);
     std::vector<Row> outer, inner;
-    for (const Row& row : rows)
-        (row.first == files.Path("x") || row.first == files.Path("y") ? inner : outer).push_back(row);
+    for (const Row& row : rows) {
+        const bool handedOver = row.first == files.Path("x") || row.first == files.Path("y");
+        (handedOver ? inner : outer).push_back(row);
+    }
     EXPECT_EQ(outer, (std::vector<Row>{Digested("a"), Digested("b"), Digested("c")}));
     EXPECT_EQ(inner, (std::vector<Row>{Digested("x"), Digested("y")}));
     ASSERT_EQ(rows.size(), 5u);
