@@ -5,6 +5,7 @@
 #include "HandOver.h"
 #include "HandOverMessage.h"
 #include "UserFolder.h"
+#include "qt/Handles.h"
 
 #include <QTest>
 #include <cerrno>
@@ -334,7 +335,7 @@ TEST_F(HandOverTest, NamesArrivingDuringABatchComeInAsADropWould) {
         client.emplace(SocketPath());
         client->Send(Message({File("x"), File("y")}));
     };
-    QTest::mouseClick(form->openFsb->Widget(), Qt::LeftButton);
+    QTest::mouseClick(QtWidget(form->openFsb), Qt::LeftButton);
     ASSERT_TRUE(client.has_value());
     EXPECT_EQ(client->Answer(), std::string(HandOverTaken));
     ProcessDrops();
