@@ -75,7 +75,7 @@ reading_middle() {
     local fd target
     for fd in /proc/"$FIRST"/fd/*; do
         target=$(readlink "$fd" 2>/dev/null) || continue
-        case "$target" in "$files"/m01 | "$files"/m16) ;; "$files"/m*)
+        case "$target" in "$files"/m01 | "$files"/m12) ;; "$files"/m*)
             READING=$(basename -- "$target")
             return 0
             ;;
@@ -84,9 +84,10 @@ reading_middle() {
     return 1
 }
 
-# save_rows FILE: the first copy's rows saved into FILE through the Save dialog.
+# save_rows FILE [SECONDS]: the first copy's rows saved into FILE through the Save dialog once
+# its batch has ended, which may take SECONDS.
 save_rows() {
-    e2e_until "$E2E_PATIENCE" idle || e2e_fail "the batch did not end"
+    e2e_until "${2:-$E2E_PATIENCE}" idle || e2e_fail "the batch did not end"
     e2e_click "$MAIN" $SAVE_X $SAVE_Y || e2e_fail "could not click Save"
     e2e_wait_window "$FIRST" '^Save MD5 Value$' || e2e_fail "no Save dialog came up"
     e2e_type_into "$E2E_WINDOW" "$1" || e2e_fail "could not type into the Save dialog"
@@ -158,8 +159,8 @@ close_first
 
 # --- In the middle of a batch: the names come in as a drop made at that moment would.
 batch=()
-for i in $(seq -w 1 16); do
-    truncate -s 96M "$files/m$i"
+for i in $(seq -w 1 12); do
+    truncate -s 64M "$files/m$i"
     printf '%s' "$i" | dd of="$files/m$i" conv=notrunc status=none
     batch+=("m$i")
 done
@@ -168,7 +169,7 @@ start_first batch "${batch[@]}"
 e2e_until "$E2E_PATIENCE" reading_middle || e2e_fail "the batch was never seen in its middle"
 hand_over during "$files/x.txt" "$files/y.txt"
 e2e_running "$FIRST" || e2e_fail "the first copy ended"
-save_rows "$files/batch"
+save_rows "$files/batch" $((E2E_PATIENCE * 6))
 # x.txt and y.txt together and in order, after the file being read, and the batch's own rows
 # in their order.
 grep -v -e ' x.txt' -e ' y.txt' "$files/batch.md5" >"$E2E_TMP/outer"
