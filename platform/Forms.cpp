@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "qt/Convert.h"
 #include "qt/FormWidget.h"
 #include "qt/Guard.h"
 
@@ -13,6 +14,21 @@
 #include <QWindow>
 #include <algorithm>
 
+namespace {
+
+// A box shown over the main window belongs to it, so that window lists and task bars take it
+// for part of the program rather than a window of its own.
+void BelongToMainForm(QWidget* box) {
+    const TForm* main = Application ? Application->MainForm() : nullptr;
+    if (!main || main->Widget() == box)
+        return;
+    box->winId();
+    main->Widget()->winId();
+    box->windowHandle()->setTransientParent(main->Widget()->windowHandle());
+}
+
+} // namespace
+
 QEvent::Type MessageEvent::Kind() {
     static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
     return kind;
@@ -25,6 +41,7 @@ MessageEvent::~MessageEvent() {
 
 TFormWidget::TFormWidget(TForm* form)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), FForm(form) {
+    setPalette(FixedPalette());
     FNextFrame.setSingleShot(true);
     QObject::connect(&FNextFrame, &QTimer::timeout, this, [this] {
         QEvent paint(QEvent::UpdateRequest);
@@ -155,6 +172,7 @@ void TForm::Close() {
 TModalResult TForm::ShowModal() {
     FModalResult = TModalResult::mrNone;
     FWidget->setWindowModality(Qt::ApplicationModal);
+    BelongToMainForm(FWidget.get());
     Show();
     QEventLoop loop;
     FModalLoop = &loop;
