@@ -2,6 +2,7 @@
 
 #include "qt/Convert.h"
 #include "qt/FormWidget.h"
+#include "qt/Handles.h"
 #include "qt/Guard.h"
 
 #include <QCloseEvent>
@@ -20,11 +21,11 @@ namespace {
 // for part of the program rather than a window of its own.
 void BelongToMainForm(QWidget* box) {
     const TForm* main = Application ? Application->MainForm() : nullptr;
-    if (!main || main->Widget() == box)
+    if (!main || QtWidget(main) == box)
         return;
     box->winId();
-    main->Widget()->winId();
-    box->windowHandle()->setTransientParent(main->Widget()->windowHandle());
+    QtWidget(main)->winId();
+    box->windowHandle()->setTransientParent(QtWidget(main)->windowHandle());
 }
 
 } // namespace
@@ -116,7 +117,6 @@ TForm::~TForm() {
     FWidget.reset();
 }
 
-QWidget* TForm::Widget() const { return FWidget.get(); }
 int TForm::Left() const { return FWidget->x(); }
 int TForm::Top() const { return FWidget->y(); }
 int TForm::Width() const { return FWidget->width(); }
@@ -165,8 +165,8 @@ void TForm::Close() {
         return;
     }
     FWidget->hide();
-    if (FModalLoop)
-        FModalLoop->exit();
+    if (FWidget->ModalLoop)
+        FWidget->ModalLoop->exit();
 }
 
 TModalResult TForm::ShowModal() {
@@ -175,9 +175,9 @@ TModalResult TForm::ShowModal() {
     BelongToMainForm(FWidget.get());
     Show();
     QEventLoop loop;
-    FModalLoop = &loop;
+    FWidget->ModalLoop = &loop;
     loop.exec();
-    FModalLoop = nullptr;
+    FWidget->ModalLoop = nullptr;
     FWidget->hide();
     FWidget->setWindowModality(Qt::NonModal);
     if (FModalResult == TModalResult::mrNone)

@@ -10,6 +10,7 @@
 #include "StdCtrls.h"
 #include "qt/Convert.h"
 #include "qt/FormWidget.h"
+#include "qt/Handles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -266,7 +267,7 @@ struct Loader {
         auto* control = dynamic_cast<TControl*>(c);
         if (control) {
             control->SetFont(FormFont);
-            control->SetParentWidget(Form->Widget());
+            SetQtParent(control, QtWidget(Form));
         }
         for (auto it = o.begin(); it != o.end(); ++it) {
             const QString key = it.key();
@@ -294,7 +295,7 @@ struct Loader {
         if (auto* label = dynamic_cast<TLabel*>(c))
             label->AdjustBounds();
         if (control)
-            control->Widget()->raise();
+            QtWidget(control)->raise();
     }
 };
 
@@ -303,7 +304,7 @@ void ChainTabStops(std::vector<std::pair<int, TControl*>> stops) {
     std::stable_sort(stops.begin(), stops.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(stops[i - 1].second->Widget(), stops[i].second->Widget());
+        QWidget::setTabOrder(QtWidget(stops[i - 1].second), QtWidget(stops[i].second));
 }
 
 } // namespace
@@ -343,6 +344,6 @@ void TForm::LoadLayout(const std::string& name, const TEventBindings& events) {
     // Controls with windows of their own lie above the painted ones.
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* c = dynamic_cast<TControl*>(Components(i)); c && c->IsWindowed())
-            c->Widget()->raise();
+            QtWidget(c)->raise();
     ChainTabStops(loader.TabStops);
 }

@@ -2,6 +2,7 @@
 
 #include "../Forms.h"
 #include "Convert.h"
+#include "Handles.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +86,7 @@ QString SuffixOf(const std::string& defaultExt) {
 }
 
 QWidget* FileDialogOwner() {
-    return Application && Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
+    return Application && Application->MainForm() ? QtWidget(Application->MainForm()) : nullptr;
 }
 
 bool MayShowFileDialog() { return !(Application && Application->Terminated()); }

@@ -1,6 +1,7 @@
 // The checklist as the user meets it with the keyboard and sees it: the window's two keyboard
 // stops, rows selected whole, flat headers, and fixed colours whatever the desktop's palette.
 #include "Fixture.h"
+#include "qt/Handles.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -17,12 +18,12 @@ protected:
     void SetUp() override {
         MainFormTest::SetUp();
         ShowMain();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
-        form->Widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
+        QtWidget(form)->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(QtWidget(form)));
     }
-    QTableView* View() const { return static_cast<QTableView*>(form->checkLv->Widget()); }
-    QWidget* OnTop() const { return form->ontopFcb->Widget(); }
+    QTableView* View() const { return static_cast<QTableView*>(QtWidget(form->checkLv)); }
+    QWidget* OnTop() const { return QtWidget(form->ontopFcb); }
     void AddRows(int count) {
         for (int i = 0; i < count; ++i) {
             TListItem* row = form->checkLv->Items()->Add();
@@ -145,7 +146,7 @@ TEST(ChecklistPalette, DarkDesktopPaletteChangesNoPixel) {
         app.CreateForm(MainForm);
         app.CreateForm(AboutForm);
         MainForm->Show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(MainForm->Widget()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(QtWidget(MainForm)));
         for (int i = 0; i < 3; ++i) {
             TListItem* row = MainForm->checkLv->Items()->Add();
             row->SetCaption("/data/file" + std::to_string(i) + ".txt");
@@ -158,9 +159,9 @@ TEST(ChecklistPalette, DarkDesktopPaletteChangesNoPixel) {
         MainForm->stepFg->SetProgress(40);
         if (when == When::DarkWhileShown)
             QApplication::setPalette(dark);
-        auto* view = static_cast<QTableView*>(MainForm->checkLv->Widget());
+        auto* view = static_cast<QTableView*>(QtWidget(MainForm->checkLv));
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() == 3; }));
-        shots[when] = MainForm->Widget()->grab().toImage();
+        shots[when] = QtWidget(MainForm)->grab().toImage();
         QApplication::setPalette(desktop);
         MainForm = nullptr;
         AboutForm = nullptr;

@@ -1,4 +1,5 @@
 #include "SaveSupport.h"
+#include "qt/Handles.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -58,11 +59,11 @@ protected:
     // Right-clicks the checklist. While the menu is up, its items' states are read, then
     // `whileOpen` acts on it (by default it is closed untouched).
     MenuStates RightClickList(const std::function<void(QMenu*)>& whileOpen = {}) {
-        auto* list = qobject_cast<QAbstractScrollArea*>(form->checkLv->Widget());
+        auto* list = qobject_cast<QAbstractScrollArea*>(QtWidget(form->checkLv));
         QWidget* viewport = list->viewport();
         MenuStates states;
         QTimer::singleShot(0, [&] {
-            QMenu* menu = form->PopupMenu1->Menu();
+            QMenu* menu = QtMenu(form->PopupMenu1);
             states.shown = menu->isVisible();
             for (QAction* action : menu->actions())
                 if (!action->isSeparator())
@@ -80,24 +81,24 @@ protected:
     // The pointer's right click at `at` in the list, through the window as the display server
     // delivers it: the press selects as the list does, and the list asks for its menu.
     MenuStates RealRightClick(QPoint at, const std::function<void(QMenu*)>& whileOpen) {
-        auto* list = qobject_cast<QAbstractScrollArea*>(form->checkLv->Widget());
+        auto* list = qobject_cast<QAbstractScrollArea*>(QtWidget(form->checkLv));
         MenuStates states;
         QTimer::singleShot(0, [&] {
-            QMenu* menu = form->PopupMenu1->Menu();
+            QMenu* menu = QtMenu(form->PopupMenu1);
             states.shown = menu->isVisible();
             for (QAction* action : menu->actions())
                 if (!action->isSeparator())
                     states.enabled[action->text().toStdString()] = action->isEnabled();
             whileOpen(menu);
         });
-        QWidget* window = form->Widget();
+        QWidget* window = QtWidget(form);
         QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
                           list->viewport()->mapTo(window, at));
         EXPECT_TRUE(states.shown) << "no menu came up";
         return states;
     }
     QRect RowRect(int row) const {
-        auto* view = qobject_cast<QAbstractItemView*>(form->checkLv->Widget());
+        auto* view = qobject_cast<QAbstractItemView*>(QtWidget(form->checkLv));
         return view->visualRect(view->model()->index(row, 0));
     }
     // Clicks an item of the open menu as the user does.
@@ -229,9 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Menu, ClearSelected, testing::ValuesIn(kClearSelectedCa
 // offers Clear Selected no more, so a second use cannot remove the next row unseen.
 TEST_F(ListMenu, ClearSelectedLeavesNoRowSelected) {
     ShowMain();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
     AddRows(5);
-    auto* view = qobject_cast<QAbstractItemView*>(form->checkLv->Widget());
+    auto* view = qobject_cast<QAbstractItemView*>(QtWidget(form->checkLv));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() == 5; }));
     const std::vector<std::string> before = Captions();
     for (const int row : {2, 3}) { // a middle row, then the last
@@ -256,7 +257,7 @@ TEST_F(ListMenu, ClearSelectedLeavesNoRowSelected) {
 // of it spanning the same columns, with nothing beside it.
 TEST_F(ListMenu, SeparatorsAreBareLines) {
     ShowMain();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
     QImage shot;
     std::vector<QRect> separators;
     RealRightClick({20, 20}, [&](QMenu* menu) {
@@ -330,7 +331,7 @@ public:
         for (TControl* c :
              {static_cast<TControl*>(form->Label1), static_cast<TControl*>(form->Label2),
               static_cast<TControl*>(form->Label3), static_cast<TControl*>(form->stepFg)})
-            c->Widget()->installEventFilter(this);
+            QtWidget(c)->installEventFilter(this);
     }
     std::vector<std::string> Entries;
 
@@ -339,7 +340,7 @@ protected:
         if (event->type() == QEvent::Paint) {
             // Beside the gauge stand the cells' texts as they are at that moment, painted
             // before or not yet.
-            if (watched == FForm->stepFg->Widget())
+            if (watched == QtWidget(FForm->stepFg))
                 Entries.push_back("gauge " + std::to_string(FForm->stepFg->Progress()) + " [" +
                                   Text(FForm->Label1) + "|" + Text(FForm->Label2) + "|" +
                                   Text(FForm->Label3) + "]");
@@ -351,7 +352,7 @@ protected:
 
 private:
     static std::string Text(TLabel* label) {
-        return static_cast<QLabel*>(label->Widget())->text().toStdString();
+        return static_cast<QLabel*>(QtWidget(label))->text().toStdString();
     }
     TMainForm* FForm;
 };
@@ -362,7 +363,7 @@ TEST_F(ListMenu, RemovalsPaintOnlyFinalTexts) {
     for (const bool clearAll : {false, true}) {
         SCOPED_TRACE(clearAll ? "Clear All" : "Clear Selected");
         ShowMain();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
         AddRows(1);
         Select(0);
         FillCells("Completed");
