@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWidget>
@@ -237,6 +238,21 @@ INSTANTIATE_TEST_SUITE_P(About, AboutFirstShowingTest,
                              FirstShowing{"RolledUpNearTheTop", true, {100, 60}, {229, 0}},
                              FirstShowing{"PartlyOffTheLeftEdge", false, {-200, 200}, {0, 243}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Window lists and task bars show the box as a named window of the main window's, never as a
+// nameless window of its own.
+TEST_F(AboutTest, IsANamedWindowOfTheMainWindow) {
+    ShowMain();
+    QString title;
+    const QWindow* owner = nullptr;
+    ShowAbout([&] {
+        title = QtWidget(AboutForm)->windowTitle();
+        owner = QtWidget(AboutForm)->windowHandle()->transientParent();
+        Click(AboutForm->FlatSpeedButton1);
+    });
+    EXPECT_EQ(title.toStdString(), "About");
+    EXPECT_EQ(owner, QtWidget(form)->windowHandle());
+}
 
 TEST_F(AboutTest, LaterShowingsStandWhereTheFirstStood) {
     ShowMain();
