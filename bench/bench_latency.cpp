@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         reading = ClickRepeatedly(clicks, x, y);
         QMetaObject::invokeMethod(qApp, [] { Application->Terminate(); }, Qt::QueuedConnection);
     });
-    QApplication::exec();
+    Application->Run();
     clicker.join();
     ::unlink(big.c_str());
     ::rmdir(folder);
