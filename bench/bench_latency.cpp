@@ -6,6 +6,7 @@
 #include "BenchFiles.h"
 #include "FrmMain_Unit1.h"
 #include "XClicker.h"
+#include "qt/Handles.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -80,9 +81,9 @@ void Drop(TMainForm* form, const std::string& path) {
     data.setData("text/uri-list",
                  "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n");
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->Widget(), &enter);
+    QApplication::sendEvent(QtWidget(form), &enter);
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->Widget(), &drop);
+    QApplication::sendEvent(QtWidget(form), &drop);
 }
 
 } // namespace
@@ -95,11 +96,11 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     Application->CreateForm(MainForm);
     MainForm->Show();
-    QWidget* w = MainForm->Widget();
+    QWidget* w = QtWidget(MainForm);
     while (!w->windowHandle() || !w->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ClickNoter noter;
-    MainForm->sbScroll->Widget()->installEventFilter(&noter);
+    QtWidget(MainForm->sbScroll)->installEventFilter(&noter);
     const int x = MainForm->Left() + RollX, y = MainForm->Top() + RollY;
 
     char folder[] = "/tmp/korvane-latency.XXXXXX";

@@ -115,7 +115,6 @@ TForm::~TForm() {
     FWidget.reset();
 }
 
-QWidget* TForm::Widget() const { return FWidget.get(); }
 int TForm::Left() const { return FWidget->x(); }
 int TForm::Top() const { return FWidget->y(); }
 int TForm::Width() const { return FWidget->width(); }
@@ -164,8 +163,8 @@ void TForm::Close() {
         return;
     }
     FWidget->hide();
-    if (FModalLoop)
-        FModalLoop->exit();
+    if (FWidget->ModalLoop)
+        FWidget->ModalLoop->exit();
 }
 
 TModalResult TForm::ShowModal() {
@@ -173,9 +172,9 @@ TModalResult TForm::ShowModal() {
     FWidget->setWindowModality(Qt::ApplicationModal);
     Show();
     QEventLoop loop;
-    FModalLoop = &loop;
+    FWidget->ModalLoop = &loop;
     loop.exec();
-    FModalLoop = nullptr;
+    FWidget->ModalLoop = nullptr;
     FWidget->hide();
     FWidget->setWindowModality(Qt::NonModal);
     if (FModalResult == TModalResult::mrNone)

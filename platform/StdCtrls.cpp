@@ -2,6 +2,7 @@
 
 #include "qt/Bridge.h"
 #include "qt/FormWidget.h"
+#include "qt/Handles.h"
 
 #include <QLabel>
 
@@ -44,19 +45,19 @@ private:
 
 } // namespace
 
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) { SetWidget(new LabelWidget(this)); }
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) { SetQtWidget(this, new LabelWidget(this)); }
 
-void TLabel::CaptionChanged() { static_cast<LabelWidget*>(Widget())->ShowCaption(); }
+void TLabel::CaptionChanged() { static_cast<LabelWidget*>(QtWidget(this))->ShowCaption(); }
 
 void TLabel::AdjustBounds() {
     if (AutoSize)
-        Widget()->resize(Widget()->sizeHint());
+        QtWidget(this)->resize(QtWidget(this)->sizeHint());
 }
 
 void TLabel::FontChanged() {
     TControl::FontChanged();
-    QPalette p = Widget()->palette();
+    QPalette p = QtWidget(this)->palette();
     p.setColor(QPalette::WindowText, ToQColor(Font().Color));
-    Widget()->setPalette(p);
+    QtWidget(this)->setPalette(p);
     CaptionChanged();
 }

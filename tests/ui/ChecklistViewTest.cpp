@@ -2,6 +2,7 @@
 // window's repaints, the gauge's included, come at most once a frame.
 #include "BatchSupport.h"
 #include "Fixture.h"
+#include "qt/Handles.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -16,10 +17,10 @@ protected:
     void SetUp() override {
         MainFormTest::SetUp();
         ShowMain();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
     }
     QAbstractItemModel* Model() {
-        return static_cast<QAbstractItemView*>(form->checkLv->Widget())->model();
+        return static_cast<QAbstractItemView*>(QtWidget(form->checkLv))->model();
     }
     TListItem* Append(const std::string& caption) {
         TListItem* item = form->checkLv->Items()->Add();
@@ -114,12 +115,12 @@ TEST_F(ChecklistViewTest, CellsAndGaugeArePaintedAtMostOnceAFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QTest::qWait(50);
-        PaintCounter counter(c.control->Widget(), c.shown);
+        PaintCounter counter(QtWidget(c.control), c.shown);
         for (int i = 1; i <= changes; ++i) {
             c.change(i);
             QCoreApplication::processEvents();
         }
-        const QString last = c.shown(c.control->Widget());
+        const QString last = c.shown(QtWidget(c.control));
         EXPECT_LT(counter.Paints(), changes / 2);
         EXPECT_TRUE(QTest::qWaitFor([&] { return counter.LastShown() == last; }, 1000))
             << "the last state was never painted";
@@ -129,7 +130,7 @@ TEST_F(ChecklistViewTest, CellsAndGaugeArePaintedAtMostOnceAFrame) {
 // Whenever the list is painted, it shows every row appended before: the row of a file being
 // read is on screen with the first frame after it was appended.
 TEST_F(ChecklistViewTest, EveryFrameShowsTheRowsAppendedBeforeIt) {
-    QWidget* viewport = static_cast<QAbstractScrollArea*>(form->checkLv->Widget())->viewport();
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(QtWidget(form->checkLv))->viewport();
     std::vector<std::pair<int, int>> atPaints; // rows the view knew, rows there were
     PaintCounter counter(viewport, [&](QWidget*) {
         atPaints.emplace_back(Model()->rowCount(), form->checkLv->Items()->Count());

@@ -1,4 +1,5 @@
 #include "DigestFileSupport.h"
+#include "qt/Handles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -133,6 +134,6 @@ std::string DigestFileTest::WriteFile(const std::string& name, const std::string
 
 void DigestFileTest::ShowSettled() {
     ShowMain();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
     QCoreApplication::processEvents();
 }

@@ -3,6 +3,7 @@
 // the dispatch before it is read.
 #include "BatchSupport.h"
 #include "DigestFileSupport.h"
+#include "qt/Handles.h"
 
 #include <QTimer>
 #include <fcntl.h>
@@ -45,7 +46,7 @@ class MidReadTest : public BatchTest {
 protected:
     void SetUp() override {
         BatchTest::SetUp();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
         big = files.Path("big.bin");
         // Mostly a hole, read at memory speed; data at both ends so the digest shows them.
         const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -84,7 +85,7 @@ TEST_P(MidReadNestedTest, BothBatchesGetTheirRightDigests) {
         if (GetParam().byDrop)
             EXPECT_TRUE(SendDrop(form, UriList(inner)));
         else
-            QTest::mouseClick(form->openFsb->Widget(), Qt::LeftButton);
+            QTest::mouseClick(QtWidget(form->openFsb), Qt::LeftButton);
     });
     const int dialogRuns = GetParam().byDrop ? 0 : 1;
     DropFiles(form, {big, after});
@@ -92,10 +93,10 @@ TEST_P(MidReadNestedTest, BothBatchesGetTheirRightDigests) {
     ASSERT_TRUE(nest.Fired());
     EXPECT_LT(nest.FiredAt(), BigSize);
     EXPECT_EQ(user.Runs(), dialogRuns);
-    EXPECT_EQ(Rows(form), (std::vector<Row>{{big, Md5sumHex(big)},
-                                            Digested("x"),
-                                            Digested("y"),
-                                            Digested("after")}));
+    std::vector<Row> expected;
+    for (const std::string& path : {big, inner[0], inner[1], after})
+        expected.push_back({path, Md5sumHex(path)});
+    EXPECT_EQ(Rows(form), expected);
     EXPECT_EQ(form->Label1->Caption(), "Sum is 4 Files");
     EXPECT_EQ(form->Label3->Caption(), "Completed");
 }
@@ -200,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MidEnding{"Exit", [](TMainForm* f) { f->nExitClick(f->nExit); }},
         MidEnding{"CloseButton",
-                  [](TMainForm* f) { QTest::mouseClick(f->sbClose->Widget(), Qt::LeftButton); }},
-        MidEnding{"WindowClosed", [](TMainForm* f) { f->Widget()->close(); }}),
+                  [](TMainForm* f) { QTest::mouseClick(QtWidget(f->sbClose), Qt::LeftButton); }},
+        MidEnding{"WindowClosed", [](TMainForm* f) { QtWidget(f)->close(); }}),
     [](const testing::TestParamInfo<MidEnding>& info) { return info.param.name; });
 
 // Between two dispatches the window handles what the user does: the roll-up button and a
@@ -210,8 +211,8 @@ TEST_F(MidReadTest, TheTitleBarAnswersWhileAFileIsRead) {
     ASSERT_EQ(form->Height(), 298);
     const int left = form->Left();
     MidRead roll(bigCanonical, [&] {
-        QTest::mouseClick(form->sbScroll->Widget(), Qt::LeftButton);
-        QWidget* strip = form->titleImg->Widget();
+        QTest::mouseClick(QtWidget(form->sbScroll), Qt::LeftButton);
+        QWidget* strip = QtWidget(form->titleImg);
         QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(300, 10));
         QMouseEvent move(QEvent::MouseMove, QPointF(340, 10), strip->mapToGlobal(QPointF(340, 10)),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
