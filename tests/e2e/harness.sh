@@ -194,10 +194,11 @@ e2e_holds_open() {
     return 1
 }
 
-# e2e_idle PID FOLDER: PID holds no file of FOLDER open, twice in a row a quarter second apart.
+# e2e_idle PID FOLDER: PID holds no file of FOLDER open, four times in a row a quarter second
+# apart (a batch on a busy machine can pass a quarter second between two files).
 e2e_idle() {
     local fd
-    for _ in 1 2; do
+    for _ in 1 2 3 4; do
         for fd in /proc/"$1"/fd/*; do
             case "$(readlink "$fd" 2>/dev/null)" in "$2"/*) return 1 ;; esac
         done

@@ -50,8 +50,12 @@ printf 'small' >"$huge"
 start_program
 drop_on_list "$huge"
 e2e_until "$E2E_PATIENCE" e2e_idle "$PROGRAM" "$files" || e2e_fail "the small file was not read"
-sleep 0.2
-grab_names "$E2E_TMP/expected.png" || e2e_fail "could not grab the list"
+# The list as it settles: the same picture twice, half a second apart.
+settled() {
+    grab_names "$E2E_TMP/expected.png" && sleep 0.5 && grab_names "$E2E_TMP/again.png" &&
+        cmp -s "$E2E_TMP/expected.png" "$E2E_TMP/again.png"
+}
+e2e_until "$E2E_PATIENCE" settled || e2e_fail "the list did not settle"
 e2e_click "$MAIN" $CLOSE_X $CLOSE_Y || e2e_fail "could not click close"
 e2e_wait_exit "$PROGRAM"
 [ "$E2E_CODE" = 0 ] || e2e_fail "the close button ended the program with $E2E_CODE"
