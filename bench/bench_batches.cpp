@@ -19,7 +19,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <unistd.h>
 
 extern char** environ;
@@ -53,8 +55,20 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
+// Wall and CPU milliseconds of one run. The CPU time (user + system) suffers less when other
+// work shares the machine; the X server's share of the window's paints is not in it.
+struct Took {
+    double wall = 0, cpu = 0;
+};
+
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // md5sum over every file in one process, its output thrown away.
-double Md5sumMs(const std::vector<std::string>& paths) {
+Took Md5sumMs(const std::vector<std::string>& paths) {
     std::vector<char*> args{const_cast<char*>("md5sum")};
     for (const auto& p : paths)
         args.push_back(const_cast<char*>(p.c_str()));
@@ -69,16 +83,20 @@ double Md5sumMs(const std::vector<std::string>& paths) {
         std::exit(1);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     const double took = bench::NowMs() - start;
     posix_spawn_file_actions_destroy(&actions);
-    return took;
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return {took, ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 // The reads and the MD5 of the digest routine, chunk sizes included, with no window at all.
-double BareLoopMs(const std::vector<std::string>& paths) {
+Took BareLoopMs(const std::vector<std::string>& paths) {
     static unsigned char buffer[32768];
-    const double start = bench::NowMs();
+    const double start = bench::NowMs(), cpuStart = ProcessCpuMs();
     for (const auto& p : paths) {
         const int fd = ::open(p.c_str(), O_RDONLY);
         struct stat st {};
@@ -92,7 +110,7 @@ double BareLoopMs(const std::vector<std::string>& paths) {
         MD5Final(digest, &ctx);
         ::close(fd);
     }
-    return bench::NowMs() - start;
+    return {bench::NowMs() - start, ProcessCpuMs() - cpuStart};
 }
 
 QByteArray UriList(const std::vector<std::string>& paths) {
@@ -104,7 +122,7 @@ QByteArray UriList(const std::vector<std::string>& paths) {
 
 // One drop of every file on a fresh main window; the time from the drop's handling until the
 // batch is done.
-double DropBatchMs(const std::vector<std::string>& paths) {
+Took DropBatchMs(const std::vector<std::string>& paths) {
     auto* form = new TMainForm(Application);
     form->DoCreate();
     form->Show();
@@ -119,9 +137,9 @@ double DropBatchMs(const std::vector<std::string>& paths) {
     QApplication::sendEvent(QtWidget(form), &enter);
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(QtWidget(form), &drop);
-    const double start = bench::NowMs();
+    const double start = bench::NowMs(), cpuStart = ProcessCpuMs();
     QCoreApplication::processEvents();
-    const double took = bench::NowMs() - start;
+    const Took took{bench::NowMs() - start, ProcessCpuMs() - cpuStart};
     if (form->checkLv->Items()->Count() != static_cast<int>(paths.size()) ||
         form->Label3->Caption() != "Completed") {
         std::fprintf(stderr, "the drop did not run to its end: %d rows, \"%s\"\n",
@@ -139,7 +157,7 @@ double Median(std::vector<double> v) {
 
 void Run(const char* label, const std::vector<std::string>& paths, const Options& o) {
     Md5sumMs(paths); // warms the page cache
-    std::vector<double> md5sum, bare, batch;
+    std::vector<Took> md5sum, bare, batch;
     for (int r = 0; r < o.reps; ++r) {
         // Rotated so that a busy moment of the machine does not fall on one side only.
         for (int k = 0; k < 3; ++k) {
@@ -155,11 +173,28 @@ void Run(const char* label, const std::vector<std::string>& paths, const Options
             }
         }
     }
+    const auto wall = [](const std::vector<Took>& v) {
+        std::vector<double> w;
+        for (const Took& t : v)
+            w.push_back(t.wall);
+        return Median(w);
+    };
+    const auto cpu = [](const std::vector<Took>& v) {
+        std::vector<double> c;
+        for (const Took& t : v)
+            c.push_back(t.cpu);
+        return Median(c);
+    };
     const double n = static_cast<double>(paths.size());
-    const double m = Median(md5sum), b = Median(bare), d = Median(batch);
-    std::printf("%-14s %-9s %6zu files  md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
+    const double m = wall(md5sum), b = wall(bare), d = wall(batch);
+    const double mc = cpu(md5sum), bc = cpu(bare), dc = cpu(batch);
+    std::printf("%-14s %-9s %6zu files  wall: md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
                 "  batch/md5sum %5.3f  window adds %6.4f ms/file\n",
                 label, o.shown ? "shown" : "offscreen", paths.size(), m, b, d, d / m, (d - b) / n);
+    std::printf("%-14s %-9s %6zu files  cpu:  md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
+                "  batch/md5sum %5.3f  window adds %6.4f ms/file\n",
+                label, o.shown ? "shown" : "offscreen", paths.size(), mc, bc, dc, dc / mc,
+                (dc - bc) / n);
     std::fflush(stdout);
 }
 

@@ -5,8 +5,14 @@
 # program; md5sum's are its whole run, start-up included (about a millisecond). Wall time is the
 # measure; CPU time (user + system) is printed beside it because it suffers less when other work
 # shares the machine.
-#   bench/run_digest_file_bench.sh [build dir] [runs]
+# With "shown" the window is on an X display (a private Xvfb), not offscreen.
+#   bench/run_digest_file_bench.sh [build dir] [runs] [shown]
 set -euo pipefail
+
+if [ "${3:-}" = shown ] && [ -z "${KORVANE_BENCH_DISPLAY:-}" ]; then
+    KORVANE_BENCH_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+if [ -n "${KORVANE_BENCH_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=xcb; fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}

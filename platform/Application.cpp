@@ -17,6 +17,10 @@ TApplication* Application = nullptr;
 
 namespace {
 
+// Whether Run() is in the application's event loop. Telling Qt to quit outside it would make
+// every later event loop of the thread (a modal box's) return at once, until the next Run().
+bool RunningLoop = false;
+
 // The layouts name Windows fonts; these are the closest faces a Debian desktop has.
 void SubstituteFonts() {
     QFont::insertSubstitutions("MS Sans Serif", {"DejaVu Sans", "Liberation Sans"});
@@ -104,10 +108,18 @@ void TApplication::Run() {
         return;
     FMainForm->FWidget->setWindowTitle(ToQString(Title()));
     FMainForm->Show();
+    RunningLoop = true;
     QApplication::exec();
+    RunningLoop = false;
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// Posted messages (a drop queued behind the one being handled) are sent explicitly: an event
+// loop pass inside a handler delivers posted events only when something was posted since the
+// pass outside it began.
+void TApplication::ProcessMessages() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 int TApplication::MessageBox(const char* Text, const char* Caption, UINT Flags) {
     if (MessageBoxSeam)
@@ -131,7 +143,8 @@ std::string ExceptionText(std::string message) {
 
 void TApplication::Terminate() {
     FTerminated = true;
-    QCoreApplication::exit(0);
+    if (RunningLoop)
+        QCoreApplication::exit(0);
 }
 
 void TApplication::Minimize() {

@@ -44,8 +44,10 @@ public:
     TColor BarColor = RGB(51, 102, 153);
     TColor BorderColor = RGB(102, 94, 85);
     int Progress() const { return FProgress; }
-    // Clamps to the range; a changed value is painted at once, even while no event loop runs.
+    // Clamps to the range. The gauge takes every value at once and tells OnChange of each
+    // change; what it shows is painted with the window's next frame, at most once a frame.
     void SetProgress(int value);
+    TNotifyEvent OnChange;
 
 private:
     int FProgress = 0;

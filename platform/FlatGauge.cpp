@@ -16,7 +16,7 @@ class GaugeWidget : public Bridged<QWidget> {
 public:
     explicit GaugeWidget(TFlatGauge* gauge) : Bridged(gauge), FGauge(gauge) {
         // Every pixel is painted here, so nothing beneath needs painting first: the gauge
-        // repaints at once up to a hundred times per file.
+        // repaints with every frame while a large file is read.
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
@@ -59,7 +59,7 @@ private:
     }
 
     // The text's box as painted over the bar and the background, made once per value and look
-    // and then copied: a file moves the gauge up to a hundred times, each painted at once. The
+    // and then copied: a file moves the gauge up to a hundred times. The
     // text takes the background colour where it crosses the bar and the bar's colour
     // elsewhere, so it reads over both.
     const QImage& TextPatch(const QRect& inner, const QRect& barRect, const QColor& back,
@@ -131,5 +131,7 @@ void TFlatGauge::SetProgress(int value) {
     if (clamped == FProgress)
         return;
     FProgress = clamped;
-    Repaint();
+    Invalidate();
+    if (OnChange)
+        OnChange(this);
 }

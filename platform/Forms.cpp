@@ -45,10 +45,23 @@ TFormWidget::TFormWidget(TForm* form)
     setPalette(FixedPalette());
     FNextFrame.setSingleShot(true);
     QObject::connect(&FNextFrame, &QTimer::timeout, this, [this] {
-        QEvent paint(QEvent::UpdateRequest);
-        QWidget::event(&paint);
+        PaintFrame();
         FLastPaint.restart();
     });
+}
+
+void TFormWidget::BeforeNextFrame(QObject* owner, std::function<void()> prepare) {
+    FBeforeFrame.emplace_back(owner, std::move(prepare));
+}
+
+void TFormWidget::PaintFrame() {
+    // Taken out first: what runs may ask for the frame after this one.
+    auto prepares = std::exchange(FBeforeFrame, {});
+    for (auto& [owner, prepare] : prepares)
+        if (owner)
+            prepare();
+    QEvent paint(QEvent::UpdateRequest);
+    QWidget::event(&paint);
 }
 
 bool TFormWidget::PaintNow() {
@@ -63,8 +76,11 @@ bool TFormWidget::PaintNow() {
 }
 
 bool TFormWidget::event(QEvent* e) {
-    if (e->type() == QEvent::UpdateRequest && !PaintNow())
+    if (e->type() == QEvent::UpdateRequest) {
+        if (PaintNow())
+            PaintFrame();
         return true;
+    }
     if (e->type() == MessageEvent::Kind()) {
         auto* message = static_cast<MessageEvent*>(e);
         message->Dispatched = true;

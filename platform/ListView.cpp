@@ -1,6 +1,7 @@
 #include "ComCtrls.h"
 
 #include "qt/Bridge.h"
+#include "qt/FormWidget.h"
 #include "qt/Handles.h"
 
 #include <QAbstractTableModel>
@@ -8,25 +9,18 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 
-// Rows live in TListItems and change at once; the view hears of appended rows only on a short
-// timer. A batch appends a row and dispatches the event queue once per file: if every append
-// reached the view, each dispatch would lay out and repaint the whole viewport and its scroll
-// bar, milliseconds per file. So the model shows the view the first FShown rows, and the rows
-// appended since then (always the last ones) are announced together a moment later. A change
-// to a row that is not announced yet needs no signal: the view will read it when it learns of
-// the row.
+// Rows live in TListItems and change at once; the view hears of appended rows once per frame of
+// the window, right before it is painted. A batch appends a row and dispatches the event queue
+// once per file: if every append reached the view, each dispatch would lay out the view and
+// its scroll bar, a cost far above a small file's digest. So the model shows the view the
+// first FShown rows, and the rows appended since then (always the last ones) are announced
+// together when the next frame is painted: every frame shows every row appended before it, the
+// row of the file being read included. A change to a row that is not announced yet needs no
+// signal: the view will read it when it learns of the row.
 class ListModel : public QAbstractTableModel {
 public:
-    // Long enough to gather a batch's appends, short enough that the list looks live.
-    static constexpr int CatchUpMs = 40;
-
-    explicit ListModel(TListView* view) : FView(view) {
-        FCatchUp.setSingleShot(true);
-        FCatchUp.setInterval(CatchUpMs);
-        QObject::connect(&FCatchUp, &QTimer::timeout, [this] { CatchUp(); });
-    }
+    explicit ListModel(TListView* view) : FView(view) {}
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : FShown; }
     int columnCount(const QModelIndex& parent) const override {
@@ -52,13 +46,22 @@ public:
 
     // A row was appended to the items.
     void Appended() {
-        if (!FCatchUp.isActive())
-            FCatchUp.start();
+        if (FCatchUpAsked)
+            return;
+        QWidget* list = QtWidget(FView);
+        auto* window = dynamic_cast<TFormWidget*>(list->window());
+        if (!window) {
+            CatchUp();
+            return;
+        }
+        FCatchUpAsked = true;
+        window->BeforeNextFrame(this, [this] { CatchUp(); });
+        static_cast<QTableView*>(list)->viewport()->update();
     }
     // Tells the view of every row appended since it last heard; for whoever needs the view and
     // the items to agree now (the selection).
     void CatchUp() {
-        FCatchUp.stop();
+        FCatchUpAsked = false;
         const int count = FView->Items()->Count();
         if (count <= FShown)
             return;
@@ -78,7 +81,6 @@ public:
         endRemoveRows();
     }
     void BeginReset() {
-        FCatchUp.stop();
         beginResetModel();
     }
     void EndReset() {
@@ -93,7 +95,7 @@ public:
 private:
     TListView* FView;
     int FShown = 0;
-    QTimer FCatchUp;
+    bool FCatchUpAsked = false;
 };
 
 namespace {

@@ -6,8 +6,12 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class TFormWidget : public QWidget {
 public:
@@ -18,10 +22,13 @@ public:
     QEventLoop* ModalLoop = nullptr;
 
     // Deferred repaints of a window reach the screen at most once a frame: a batch changes the
-    // status cells and the list for every file and lets the event loop run once per file, and
-    // a paint per file (with its round trip to the display server) would cost more than a small
-    // file's digest. Repaints asked for at once (the gauge's) go through as they come.
+    // status cells, the gauge and the list for every file and lets the event loop run once per
+    // file, and a paint per file (with its round trip to the display server) would cost more
+    // than a small file's digest. Repaints asked for at once (Repaint()) go through as they come.
     static constexpr int FrameMs = 16;
+    // Runs `prepare` once, right before the window's next frame is painted, unless `owner` is
+    // gone by then. The caller asks for that frame itself, by an update of its widget.
+    void BeforeNextFrame(QObject* owner, std::function<void()> prepare);
     // Held while a control repaints at once.
     class ImmediatePaint {
     public:
@@ -42,10 +49,12 @@ protected:
 private:
     // False when a deferred repaint came too soon after the last and waits for the next frame.
     bool PaintNow();
+    void PaintFrame();
 
     TForm* FForm;
     QElapsedTimer FLastPaint;
     QTimer FNextFrame;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> FBeforeFrame;
     inline static int FImmediate = 0;
 };
 

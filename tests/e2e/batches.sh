@@ -26,44 +26,8 @@ start_program() {
     [ "$w $h" = "$MAIN_SIZE" ] || e2e_fail "the first window is not the main window: $w x $h"
 }
 
-# holds_open PID FILE: PID has FILE open.
-holds_open() {
-    local fd
-    for fd in /proc/"$1"/fd/*; do
-        [ "$(readlink "$fd" 2>/dev/null)" = "$2" ] && return 0
-    done
-    return 1
-}
-
-# idle PID FOLDER: PID holds no file of FOLDER open, twice in a row a quarter second apart.
-idle() {
-    local fd
-    for _ in 1 2; do
-        for fd in /proc/"$1"/fd/*; do
-            case "$(readlink "$fd" 2>/dev/null)" in "$2"/*) return 1 ;; esac
-        done
-        sleep 0.25
-    done
-}
-
-# drop_on_list PATH...: drags PATHs from the drag source onto the checklist: press on the
-# source, two moves with short pauses, release over the list.
-drop_on_list() {
-    e2e_start drag "$DRAG_SOURCE" "$@"
-    local source=$E2E_PID
-    e2e_wait_window "$source" '^drag source$' || e2e_fail "the drag source did not come up"
-    local tx=$((MAIN_X + LIST_X)) ty=$((MAIN_Y + LIST_Y))
-    timeout 10 xdotool mousemove 60 40 mousedown 1 || e2e_fail "could not press on the source"
-    sleep 0.3
-    timeout 10 xdotool mousemove $((tx / 2)) $((ty / 2)) && sleep 0.3 &&
-        timeout 10 xdotool mousemove "$tx" "$ty" && sleep 0.3 &&
-        timeout 10 xdotool mousemove $((tx + 4)) $((ty + 4)) && sleep 0.3 &&
-        timeout 10 xdotool mouseup 1 || e2e_fail "could not drag to the list"
-    e2e_until "$E2E_PATIENCE" grep -q '^drop ' "$E2E_TMP/drag.log" ||
-        e2e_fail "the drag never ended"
-    grep -q '^drop taken$' "$E2E_TMP/drag.log" || e2e_fail "the window refused the drop"
-    kill "$source"
-}
+# drop_on_list PATH...: drags PATHs from the drag source onto the checklist.
+drop_on_list() { e2e_drop "$DRAG_SOURCE" $((MAIN_X + LIST_X)) $((MAIN_Y + LIST_Y)) "$@"; }
 
 e2e_start_display
 e2e_private_home
@@ -91,11 +55,11 @@ sleep 0.5
 e2e_type_into "$dialog" '"b.txt" "A.txt" "c.txt"' || e2e_fail "could not type the names"
 e2e_until "$E2E_PATIENCE" e2e_dialog_closed "$PROGRAM" 'Open Files' ||
     e2e_fail "the Open dialog did not take the three files"
-e2e_until "$E2E_PATIENCE" idle "$PROGRAM" "$files" || e2e_fail "the open batch did not end"
+e2e_until "$E2E_PATIENCE" e2e_idle "$PROGRAM" "$files" || e2e_fail "the open batch did not end"
 e2e_pass "three files opened"
 
 drop_on_list "$files/z.txt" "$files/folder" "$files/$latin1" "$files/$long" "$files/A.txt"
-e2e_until "$E2E_PATIENCE" idle "$PROGRAM" "$files" || e2e_fail "the drop batch did not end"
+e2e_until "$E2E_PATIENCE" e2e_idle "$PROGRAM" "$files" || e2e_fail "the drop batch did not end"
 e2e_pass "five names dropped"
 
 e2e_click "$MAIN" $SAVE_X $SAVE_Y || e2e_fail "could not click Save"
@@ -145,7 +109,7 @@ end_mid_batch() {
     touch_back "$after"
     before=$(atime "$after")
     drop_on_list "${batch[@]}"
-    e2e_until "$E2E_PATIENCE" holds_open "$PROGRAM" "$big" || e2e_fail "$1: the big file was never read"
+    e2e_until "$E2E_PATIENCE" e2e_holds_open "$PROGRAM" "$big" || e2e_fail "$1: the big file was never read"
     case $1 in
     close) e2e_click "$MAIN" $CLOSE_X $CLOSE_Y || e2e_fail "could not click close" ;;
     exit)

@@ -184,3 +184,68 @@ e2e_private_home() {
     export HOME=$E2E_TMP/home XDG_CONFIG_HOME=$E2E_TMP/home/.config
     mkdir -p "$XDG_CONFIG_HOME"
 }
+
+# e2e_holds_open PID FILE: PID has FILE open.
+e2e_holds_open() {
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "$2" ] && return 0
+    done
+    return 1
+}
+
+# e2e_idle PID FOLDER: PID holds no file of FOLDER open, four times in a row a quarter second
+# apart (a batch on a busy machine can pass a quarter second between two files).
+e2e_idle() {
+    local fd
+    for _ in 1 2 3 4; do
+        for fd in /proc/"$1"/fd/*; do
+            case "$(readlink "$fd" 2>/dev/null)" in "$2"/*) return 1 ;; esac
+        done
+        sleep 0.25
+    done
+}
+
+# e2e_drop DRAG-SOURCE X Y PATH...: drags PATHs from a drag source (tests/e2e/DragSource.cpp)
+# to X, Y on the screen: press on the source, moves with short pauses, release there.
+e2e_drop() {
+    local program=$1 tx=$2 ty=$3
+    shift 3
+    e2e_start drag "$program" "$@"
+    local source=$E2E_PID
+    e2e_wait_window "$source" '^drag source$' || e2e_fail "the drag source did not come up"
+    timeout 10 xdotool mousemove 60 40 mousedown 1 || e2e_fail "could not press on the source"
+    sleep 0.3
+    timeout 10 xdotool mousemove $((tx / 2)) $((ty / 2)) && sleep 0.3 &&
+        timeout 10 xdotool mousemove "$tx" "$ty" && sleep 0.3 &&
+        timeout 10 xdotool mousemove $((tx + 4)) $((ty + 4)) && sleep 0.3 &&
+        timeout 10 xdotool mouseup 1 || e2e_fail "could not drag to the list"
+    e2e_until "$E2E_PATIENCE" grep -q '^drop ' "$E2E_TMP/drag.log" ||
+        e2e_fail "the drag never ended"
+    grep -q '^drop taken$' "$E2E_TMP/drag.log" || e2e_fail "the window refused the drop"
+    kill "$source"
+}
+
+e2e_has_size() {
+    local x y w h state
+    read -r x y w h state < <(e2e_geometry "$1")
+    [ "$w $h" = "$2 $3" ]
+}
+
+e2e_is_at() {
+    local x y w h state
+    read -r x y w h state < <(e2e_geometry "$1")
+    [ "$x $y" = "$2 $3" ]
+}
+
+# e2e_drag_window WINDOW X Y DX DY: presses the left button at X, Y in the window, moves the
+# pointer by DX, DY in two jumps, and releases it.
+e2e_drag_window() {
+    timeout 10 xdotool mousemove --window "$1" "$2" "$3" mousedown 1 || return 1
+    sleep 0.2
+    timeout 10 xdotool mousemove_relative -- $(($4 / 2)) $(($5 / 2)) || return 1
+    sleep 0.2
+    timeout 10 xdotool mousemove_relative -- $(($4 - $4 / 2)) $(($5 - $5 / 2)) || return 1
+    sleep 0.2
+    timeout 10 xdotool mouseup 1
+}

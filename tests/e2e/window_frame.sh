@@ -17,32 +17,8 @@ start() {
         e2e_describe "$E2E_PID"
         e2e_fail "$1: no window came up; $E2E_DESCRIPTION"
     fi
-    e2e_until "$E2E_PATIENCE" has_size "$E2E_WINDOW" 597 298 ||
+    e2e_until "$E2E_PATIENCE" e2e_has_size "$E2E_WINDOW" 597 298 ||
         e2e_fail "$1: the window is not 597 x 298: $(e2e_geometry "$E2E_WINDOW")"
-}
-
-has_size() {
-    local x y w h state
-    read -r x y w h state < <(e2e_geometry "$1")
-    [ "$w $h" = "$2 $3" ]
-}
-
-is_at() {
-    local x y w h state
-    read -r x y w h state < <(e2e_geometry "$1")
-    [ "$x $y" = "$2 $3" ]
-}
-
-# drag WINDOW X Y DX DY: presses the left button at X, Y in the window, moves the pointer by
-# DX, DY in two jumps, and releases it.
-drag() {
-    timeout 10 xdotool mousemove --window "$1" "$2" "$3" mousedown 1 || return 1
-    sleep 0.2
-    timeout 10 xdotool mousemove_relative -- $(($4 / 2)) $(($5 / 2)) || return 1
-    sleep 0.2
-    timeout 10 xdotool mousemove_relative -- $(($4 - $4 / 2)) $(($5 - $5 / 2)) || return 1
-    sleep 0.2
-    timeout 10 xdotool mouseup 1
 }
 
 e2e_start_display
@@ -50,28 +26,28 @@ e2e_start_display
 start rolling
 pid=$E2E_PID window=$E2E_WINDOW
 e2e_click "$window" $ROLL_X $ROLL_Y || e2e_fail "could not click the roll button"
-e2e_until "$E2E_PATIENCE" has_size "$window" 597 24 ||
+e2e_until "$E2E_PATIENCE" e2e_has_size "$window" 597 24 ||
     e2e_fail "not rolled up to 24: $(e2e_geometry "$window")"
 e2e_click "$window" $ROLL_X $ROLL_Y || e2e_fail "could not click the roll button"
-e2e_until "$E2E_PATIENCE" has_size "$window" 597 298 ||
+e2e_until "$E2E_PATIENCE" e2e_has_size "$window" 597 298 ||
     e2e_fail "not rolled down to 298: $(e2e_geometry "$window")"
 e2e_pass "the roll button rolls the window up to 24 rows and back down to 298"
 
 for grip in "strip 300 10" "title 60 11"; do
     read -r name gx gy <<<"$grip"
     read -r x y _ < <(e2e_geometry "$window")
-    drag "$window" "$gx" "$gy" 60 -40 || e2e_fail "could not drag by the $name"
-    e2e_until "$E2E_PATIENCE" is_at "$window" $((x + 60)) $((y - 40)) ||
+    e2e_drag_window "$window" "$gx" "$gy" 60 -40 || e2e_fail "could not drag by the $name"
+    e2e_until "$E2E_PATIENCE" e2e_is_at "$window" $((x + 60)) $((y - 40)) ||
         e2e_fail "dragging by the $name by 60, -40 from $x $y left it at $(e2e_geometry "$window")"
 done
 read -r x y _ < <(e2e_geometry "$window")
-drag "$window" 10 11 60 -40 || e2e_fail "could not drag by the glyph"
+e2e_drag_window "$window" 10 11 60 -40 || e2e_fail "could not drag by the glyph"
 sleep 0.5
-is_at "$window" "$x" "$y" || e2e_fail "a drag by the glyph moved the window"
+e2e_is_at "$window" "$x" "$y" || e2e_fail "a drag by the glyph moved the window"
 e2e_pass "the strip and the title drag the window by the pointer's travel; the glyph does not"
 
 e2e_click "$window" $ROLL_X $ROLL_Y || e2e_fail "could not click the roll button"
-e2e_until "$E2E_PATIENCE" has_size "$window" 597 24 || e2e_fail "not rolled up"
+e2e_until "$E2E_PATIENCE" e2e_has_size "$window" 597 24 || e2e_fail "not rolled up"
 e2e_click "$window" $CLOSE_X $CLOSE_Y || e2e_fail "could not click the close button"
 e2e_wait_exit "$pid"
 [ "$E2E_CODE" = 0 ] || e2e_fail "the close button ended the program with $E2E_CODE, not 0"

@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -57,24 +57,22 @@ TEST_F(GaugeTest, ClampsToItsRange) {
     }
 }
 
-// The digest loop keeps the event loop from running, so a change must paint by itself.
-TEST_F(GaugeTest, PaintsAtOnceOnChangeAndNotOtherwise) {
+// Every change is taken at once and told, in order; the screen follows with the window's next
+// frame, so nothing is painted while the values come.
+TEST_F(GaugeTest, TakesEveryValueInOrderAndPaintsTheLastWithTheNextFrame) {
+    std::vector<int> taken;
+    gauge->OnChange = [&](TObject* sender) {
+        EXPECT_EQ(sender, gauge);
+        taken.push_back(gauge->Progress());
+    };
     PaintRecorder recorder(gauge);
-    gauge->SetProgress(40);
-    EXPECT_EQ(recorder.Painted, std::vector<int>{40});
-    gauge->SetProgress(40);
-    gauge->SetProgress(0);
-    gauge->SetProgress(-3); // clamps to 0: no change
-    EXPECT_EQ(recorder.Painted, (std::vector<int>{40, 0}));
-}
-
-TEST_F(GaugeTest, RepaintsAtOnceEveryTime) {
-    PaintRecorder recorder(gauge);
-    std::vector<int> set(100);
-    std::iota(set.begin(), set.end(), 1);
-    for (int v : set)
-        gauge->SetProgress(v);
-    EXPECT_EQ(recorder.Painted, set);
+    for (const int value : {40, 40, 0, -3, 57, 100, 101, 99})
+        gauge->SetProgress(value);
+    EXPECT_EQ(taken, (std::vector<int>{40, 0, 57, 100, 99}));
+    EXPECT_TRUE(recorder.Painted.empty()) << "painted before the event loop ran";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.Painted.empty(); }));
+    EXPECT_EQ(recorder.Painted.back(), 99);
+    gauge->OnChange = nullptr;
 }
 
 // The inner area starts 2 pixels in; its filled share is rounded down to whole pixels.

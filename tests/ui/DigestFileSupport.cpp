@@ -18,11 +18,13 @@ namespace fs = std::filesystem;
 
 GaugeWatcher::GaugeWatcher(TFlatGauge* gauge, std::string watchedFile)
     : FGauge(gauge), FWatchedFile(std::move(watchedFile)) {
-    QtWidget(FGauge)->installEventFilter(this);
+    FGauge->OnChange = [this](TObject*) {
+        FSteps.push_back({OpenFileOffset(FWatchedFile), FGauge->Progress()});
+    };
 }
 
 GaugeWatcher::~GaugeWatcher() {
-    QtWidget(FGauge)->removeEventFilter(this);
+    FGauge->OnChange = nullptr;
 }
 
 std::vector<int> GaugeWatcher::Values() const {
@@ -30,12 +32,6 @@ std::vector<int> GaugeWatcher::Values() const {
     for (const GaugeStep& step : FSteps)
         values.push_back(step.value);
     return values;
-}
-
-bool GaugeWatcher::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::Paint)
-        FSteps.push_back({OpenFileOffset(FWatchedFile), FGauge->Progress()});
-    return false;
 }
 
 long long OpenFileOffset(const std::string& file) {

@@ -1,5 +1,5 @@
-// Helpers for the file digest tests: files in a temporary folder, md5sum's digests, and a
-// watcher that records what the gauge shows each time it is painted.
+// Helpers for the file digest tests: files in a temporary folder, independent digests, and a
+// watcher that records every value the gauge takes.
 #pragma once
 
 #include "Files.h"
@@ -14,25 +14,24 @@
 #include <thread>
 #include <vector>
 
-// What the gauge showed at one paint, and how far the routine had read the watched file then.
+// A value the gauge took, and how far the routine had read the watched file then.
 struct GaugeStep {
     long long position;
     int value;
     bool operator==(const GaugeStep&) const = default;
 };
 
-// Records every paint of the gauge's widget. The gauge repaints at once when its value changes,
-// so the record is the sequence of values as they were set. The routine reads the file in order
-// through one descriptor, so that descriptor's offset at a paint is the number of bytes read.
-class GaugeWatcher : public QObject {
+// Records every value the gauge takes, in order, painted or not. The routine reads the
+// file in order through one descriptor, so that descriptor's offset at a change is the number
+// of bytes read.
+class GaugeWatcher {
 public:
     GaugeWatcher(TFlatGauge* gauge, std::string watchedFile);
-    ~GaugeWatcher() override;
+    ~GaugeWatcher();
+    GaugeWatcher(const GaugeWatcher&) = delete;
+    GaugeWatcher& operator=(const GaugeWatcher&) = delete;
     const std::vector<GaugeStep>& Steps() const { return FSteps; }
     std::vector<int> Values() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TFlatGauge* FGauge;
@@ -72,7 +71,7 @@ protected:
     void SetUp() override;
     std::string PathOf(const std::string& name) const;
     std::string WriteFile(const std::string& name, const std::string& bytes) const;
-    // Shows the window and lets it settle, so that only the gauge's own repaints follow.
+    // Shows the window and lets it settle, as the user has it when a file is digested.
     void ShowSettled();
 
     TempFolder folder;

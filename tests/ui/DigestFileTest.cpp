@@ -1,4 +1,4 @@
-// DigestFile: the gauge as the user sees it, the digest text, and the names it must refuse.
+// DigestFile: the values the gauge takes, the digest text, and the names it must refuse.
 #include "DigestFileSupport.h"
 
 #include <QCoreApplication>

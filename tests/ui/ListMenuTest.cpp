@@ -370,8 +370,8 @@ TEST_F(ListMenu, RemovalsPaintOnlyFinalTexts) {
         QCoreApplication::processEvents();
         PaintLog log(form);
         (clearAll ? form->nClearAll : form->nClearSelected)->Click();
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(log.Entries.empty());
+        // The window paints with its next frame, at most a frame from now.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Entries.empty(); }));
         for (const std::string& painted : log.Entries)
             EXPECT_TRUE(painted == "" || painted == "gauge 0 [||]") << painted;
     }

@@ -10,6 +10,7 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 
+#include <memory>
 #include <string>
 
 // "Korvane[V 2.0 Build 0123]": the title strip's text, set before any window exists.
@@ -90,8 +91,9 @@ private:
     // What became of a row that a batch appended and digested.
     enum class TRowOutcome { Digested, NotDigested, Removed };
     TRowOutcome AppendDigestedRow(const std::string& path);
-    static long long FileSizeOf(int fd);
-    static void DigestToHex(const unsigned char digest[16], char output[33]);
+    // DigestFile for the row `row`: the reading stops once that row is removed.
+    int DigestFile(const char* path, const std::weak_ptr<TListItem>* row);
+    static bool RowStands(const std::weak_ptr<TListItem>& row);
 
     bool FRolledUp{};
     bool FDragging{};

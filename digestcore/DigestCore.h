@@ -1,0 +1,75 @@
+// One file digested apart from any window: opened only when it is a regular file, read in
+// chunks whose size and percentage follow the file's measured size, the digest as hex text,
+// and a digest list line as md5sum writes and reads it. No toolkit, no form: the window wires
+// its label, gauge and event dispatch to the callbacks below.
+#pragma once
+
+#include "Key.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace digestcore {
+
+// Files up to this size are read in small chunks and get the fine percentage.
+constexpr long long SmallFileLimit = 524288;
+constexpr std::size_t SmallChunk = 4096;
+constexpr std::size_t LargeChunk = 32768;
+// The buffer a reader needs: room for the larger chunk.
+constexpr std::size_t BufferSize = LargeChunk;
+
+std::size_t ChunkSize(long long size);
+// The share of the file read after `position` bytes, in whole percent: large files divide by a
+// hundredth of their size, small ones keep the finer product. A size of 0 or less (not known,
+// or measured empty) counts as read through; a file read past its measured size is over 100.
+long long Percentage(long long position, long long size);
+
+// 32 lowercase hexadecimal digits, high four bits of each byte first, and a terminating zero.
+void DigestToHex(const unsigned char digest[16], char output[33]);
+
+// "<digest>  <name>\r\n", the name being what follows the path's last '/'. A name holding a
+// line end takes the form `md5sum -c` reads back: a backslash before the digest, and in the
+// name a backslash doubled, CR as "\r" and LF as "\n".
+std::string ListLine(const std::string& digest, const std::string& path);
+
+// What a reader tells its caller while it reads. Both run after the chunk just read has been
+// hashed, so the buffer is free meanwhile: a nested read may use the same one.
+struct ReadCallbacks {
+    // The whole percentage changed (it starts at 0 for every file).
+    std::function<void(long long percentage)> progress;
+    // After every chunk; false stops the reading.
+    std::function<bool()> proceed;
+};
+
+enum class ReadOutcome { Complete, Failed, Stopped };
+
+// An open regular file and its digest so far; closed with the object.
+class FileDigest {
+public:
+    FileDigest() = default;
+    ~FileDigest();
+    FileDigest(const FileDigest&) = delete;
+    FileDigest& operator=(const FileDigest&) = delete;
+
+    // Opens `path` (symbolic links followed) only when it names a regular file, and so that
+    // the open itself changes nothing else: no wait on a FIFO, no terminal taken as the
+    // controlling one, no device opened. False, with nothing open, otherwise.
+    bool Open(const char* path);
+    bool IsOpen() const { return FFd >= 0; }
+    // The length the file system reports now; -1 when it cannot be told.
+    long long Size() const;
+    // Reads from the start to the end of the file, however far that is from the measured size,
+    // into `buffer` (BufferSize bytes), one chunk at a time. Failed on a read error, Stopped
+    // when `proceed` said so; in both the digest is not to be used.
+    ReadOutcome Read(unsigned char* buffer, const ReadCallbacks& callbacks);
+    // The digest of every byte read, as text; only after a Complete read.
+    void Hex(char output[33]);
+    void Close();
+
+private:
+    int FFd = -1;
+    MD5_CTX FContext{};
+};
+
+} // namespace digestcore

@@ -1,0 +1,127 @@
+#include "DigestCore.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static_assert(sizeof(off_t) >= 8, "files of 2 GiB and more need 64-bit file offsets");
+
+namespace digestcore {
+
+namespace {
+
+// Fills the chunk as a buffered stream read would: short only at the end of the file. Returns
+// the bytes read, 0 at the end, or -1 on a read error.
+long long ReadChunk(int fd, unsigned char* buffer, std::size_t chunk) {
+    std::size_t filled = 0;
+    while (filled < chunk) {
+        const ssize_t got = ::read(fd, buffer + filled, chunk - filled);
+        if (got > 0)
+            filled += static_cast<std::size_t>(got);
+        else if (got == 0)
+            break;
+        else if (errno != EINTR)
+            return -1;
+    }
+    return static_cast<long long>(filled);
+}
+
+bool IsRegular(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+FileDigest::~FileDigest() { Close(); }
+
+// Opening a device or a terminal can act on it (a tape rewinds, a terminal becomes the
+// controlling one of a process that has none), and a FIFO with no writer would keep the window
+// waiting: so the type is looked at before anything is opened. The name may change between that
+// look and the open, so the open itself is harmless too (O_NONBLOCK, O_NOCTTY) and the type is
+// checked again on what was opened. O_NONBLOCK changes nothing for reads of a regular file.
+bool FileDigest::Open(const char* path) {
+    Close();
+    struct stat st {};
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (!IsRegular(fd)) {
+        ::close(fd);
+        return false;
+    }
+    FFd = fd;
+    MD5Init(&FContext);
+    return true;
+}
+
+long long FileDigest::Size() const {
+    struct stat st {};
+    if (FFd < 0 || ::fstat(FFd, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+ReadOutcome FileDigest::Read(unsigned char* buffer, const ReadCallbacks& callbacks) {
+    const long long size = Size();
+    const std::size_t chunk = ChunkSize(size);
+    long long position = 0;
+    long long lastPercentage = 0;
+    for (;;) {
+        const long long got = ReadChunk(FFd, buffer, chunk);
+        if (got < 0)
+            return ReadOutcome::Failed;
+        if (got == 0)
+            return ReadOutcome::Complete;
+        MD5Update(&FContext, buffer, static_cast<unsigned int>(got));
+        position += got;
+        const long long percentage = Percentage(position, size);
+        if (percentage != lastPercentage) {
+            lastPercentage = percentage;
+            if (callbacks.progress)
+                callbacks.progress(percentage);
+        }
+        if (callbacks.proceed && !callbacks.proceed())
+            return ReadOutcome::Stopped;
+    }
+}
+
+void FileDigest::Hex(char output[33]) {
+    unsigned char digest[16];
+    MD5Final(digest, &FContext); // also wipes the context
+    DigestToHex(digest, output);
+}
+
+void FileDigest::Close() {
+    if (FFd < 0)
+        return;
+    ::close(FFd);
+    FFd = -1;
+    // A digest left unfinished is wiped all the same.
+    unsigned char discarded[16];
+    MD5Final(discarded, &FContext);
+}
+
+std::size_t ChunkSize(long long size) { return size > SmallFileLimit ? LargeChunk : SmallChunk; }
+
+long long Percentage(long long position, long long size) {
+    if (size <= 0)
+        return 100;
+    if (size > SmallFileLimit)
+        return position / (size / 100);
+    return position * 100 / size;
+}
+
+void DigestToHex(const unsigned char digest[16], char output[33]) {
+    static constexpr char HexDigits[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i) {
+        output[2 * i] = HexDigits[digest[i] >> 4];
+        output[2 * i + 1] = HexDigits[digest[i] & 0x0f];
+    }
+    output[32] = '\0';
+}
+
+} // namespace digestcore

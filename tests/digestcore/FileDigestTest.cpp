@@ -1,0 +1,307 @@
+// The digest core on real files: what it reports while it reads, the digest against md5sum,
+// and the names it must not open, with what opening them could do to the process.
+#include "DigestCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using digestcore::FileDigest;
+using digestcore::ReadCallbacks;
+using digestcore::ReadOutcome;
+
+class FileDigestTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvane-core.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        // A name that blocks the open for ever fails the test instead of hanging it.
+        ::alarm(60);
+    }
+    void TearDown() override {
+        ::alarm(0);
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::string dir;
+};
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+// md5sum's digest of the file, read by md5sum itself.
+std::string Md5sum(const std::string& path) {
+    FILE* pipe = ::popen(("md5sum -- '" + path + "'").c_str(), "r");
+    if (pipe == nullptr)
+        return "md5sum did not start";
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    return ::pclose(pipe) == 0 && read ? std::string(line, 32) : "md5sum failed";
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    DIR* fds = ::opendir("/proc/self/fd");
+    while (fds && ::readdir(fds))
+        ++count;
+    if (fds)
+        ::closedir(fds);
+    return count;
+}
+
+// What a read reported: the percentages in order and the chunks hashed.
+struct Report {
+    std::vector<long long> percentages;
+    int chunks = 0;
+    ReadOutcome outcome{};
+    std::string hex;
+};
+
+Report ReadWhole(const std::string& path) {
+    Report report;
+    FileDigest file;
+    if (!file.Open(path.c_str()))
+        return report;
+    static unsigned char buffer[digestcore::BufferSize];
+    ReadCallbacks callbacks;
+    callbacks.progress = [&](long long p) { report.percentages.push_back(p); };
+    callbacks.proceed = [&] { return ++report.chunks > 0; };
+    report.outcome = file.Read(buffer, callbacks);
+    char hex[33];
+    file.Hex(hex);
+    report.hex = hex;
+    return report;
+}
+
+std::vector<long long> Range(long long from, long long to) {
+    std::vector<long long> values;
+    for (long long v = from; v <= to; ++v)
+        values.push_back(v);
+    return values;
+}
+
+TEST_F(FileDigestTest, ReportsEachChangedPercentageAndAgreesWithMd5sum) {
+    const struct {
+        std::size_t size;
+        int chunks;
+        std::vector<long long> percentages;
+    } cases[] = {
+        {0, 0, {}},
+        {1, 1, {100}},
+        {4096, 1, {100}},
+        {4097, 2, {99, 100}},
+        {10000, 3, {40, 81, 100}},
+        // The first chunk gives 0 %, which is no change.
+        {524288, 128, Range(1, 100)},
+        // 16 chunks reach 100; the 17th, of one byte, changes nothing.
+        {524289, 17, {6, 12, 18, 25, 31, 37, 43, 50, 56, 62, 68, 75, 81, 87, 93, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes");
+        const std::string path = Write("f" + std::to_string(c.size), RandomBytes(c.size, 9));
+        const Report report = ReadWhole(path);
+        EXPECT_EQ(report.outcome, ReadOutcome::Complete);
+        EXPECT_EQ(report.chunks, c.chunks);
+        EXPECT_EQ(report.percentages, c.percentages);
+        EXPECT_EQ(report.hex, Md5sum(path));
+    }
+}
+
+// Whatever happens between chunks (a nested read into the same buffer, the file growing), the
+// digest covers every byte of the file as it was read, and no chunk is lost to the buffer.
+TEST_F(FileDigestTest, BetweenChunksTheBufferIsFreeAndTheFileMayGrow) {
+    const std::string bytes = RandomBytes(600000, 3);
+    const std::string path = Write("grows", bytes);
+    const std::string more = RandomBytes(70000, 4);
+    static unsigned char buffer[digestcore::BufferSize];
+    FileDigest file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    std::vector<long long> percentages;
+    int chunks = 0;
+    ReadCallbacks callbacks;
+    callbacks.progress = [&](long long p) { percentages.push_back(p); };
+    callbacks.proceed = [&] {
+        std::memset(buffer, 0xa5, sizeof buffer);
+        // Another file digested in the same buffer meanwhile.
+        const std::string other = Write("other", RandomBytes(40000, 5));
+        const Report nested = ReadWhole(other);
+        EXPECT_EQ(nested.hex, Md5sum(other));
+        if (++chunks == 2)
+            std::ofstream(path, std::ios::binary | std::ios::app)
+                .write(more.data(), static_cast<std::streamsize>(more.size()));
+        return true;
+    };
+    ASSERT_EQ(file.Read(buffer, callbacks), ReadOutcome::Complete);
+    char hex[33];
+    file.Hex(hex);
+    EXPECT_EQ(hex, Md5sum(path));
+    EXPECT_EQ(chunks, (600000 + 70000 + 32767) / 32768);
+    ASSERT_FALSE(percentages.empty());
+    EXPECT_GT(percentages.back(), 100) << "read past the measured size";
+}
+
+TEST_F(FileDigestTest, ProceedSaysStopAndTheReadingStops) {
+    const std::string path = Write("big", RandomBytes(1 << 20, 6));
+    static unsigned char buffer[digestcore::BufferSize];
+    FileDigest file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    int chunks = 0;
+    ReadCallbacks callbacks;
+    callbacks.proceed = [&] { return ++chunks < 3; };
+    EXPECT_EQ(file.Read(buffer, callbacks), ReadOutcome::Stopped);
+    EXPECT_EQ(chunks, 3);
+}
+
+// The kernel's view of this process's memory is a regular file whose first page cannot be read.
+TEST_F(FileDigestTest, ReadErrorIsAFailureAndClosesWithTheObject) {
+    const int before = OpenDescriptors();
+    {
+        FileDigest file;
+        ASSERT_TRUE(file.Open("/proc/self/mem"));
+        static unsigned char buffer[digestcore::BufferSize];
+        EXPECT_EQ(file.Read(buffer, {}), ReadOutcome::Failed);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(FileDigestTest, NameIsUsedAsBytes) {
+    const std::string bytes = RandomBytes(777, 3);
+    const std::string path = Write("caf\xe9-\xff\xfe.bin", bytes);
+    EXPECT_EQ(ReadWhole(path).hex, Md5sum(path));
+}
+
+// Each makes, inside the folder given, a name that must not be opened; null when the machine
+// cannot make one.
+struct Refused {
+    const char* what;
+    std::string (*make)(const std::string& dir);
+};
+
+std::string LinkTo(const std::string& dir, const char* target) {
+    const std::string path = dir + "/link";
+    return ::symlink(target, path.c_str()) == 0 ? path : "";
+}
+
+const Refused refused[] = {
+    {"a folder", [](const std::string& dir) { return dir; }},
+    {"a missing file", [](const std::string& dir) { return dir + "/missing"; }},
+    {"a FIFO with no writer",
+     [](const std::string& dir) {
+         const std::string path = dir + "/fifo";
+         return ::mkfifo(path.c_str(), 0600) == 0 ? path : "";
+     }},
+    {"a bound socket",
+     [](const std::string& dir) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = dir + "/socket";
+         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         const bool bound =
+             ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         ::close(fd);
+         return bound ? path : "";
+     }},
+    {"a character device", [](const std::string&) { return std::string("/dev/null"); }},
+    {"a link to a character device",
+     [](const std::string& dir) { return LinkTo(dir, "/dev/zero"); }},
+    {"a dangling link", [](const std::string& dir) { return LinkTo(dir, "/nonexistent/x"); }},
+};
+
+TEST_F(FileDigestTest, OnlyRegularFilesAreOpened) {
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        const std::string path = r.make(dir);
+        ASSERT_FALSE(path.empty()) << "could not make it";
+        const int before = OpenDescriptors();
+        FileDigest file;
+        EXPECT_FALSE(file.Open(path.c_str()));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(OpenDescriptors(), before);
+        ::unlink((dir + "/link").c_str());
+    }
+}
+
+// Field 7 of /proc/self/stat: the controlling terminal's device number, 0 when there is none.
+long TerminalOfThisProcess() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto end = text.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    char state = 0;
+    int ppid = 0, pgrp = 0, session = 0;
+    long tty = -1;
+    return std::sscanf(text.c_str() + end + 1, " %c %d %d %d %ld", &state, &ppid, &pgrp,
+                       &session, &tty) == 5
+               ? tty
+               : -1;
+}
+
+// In a child that starts a session of its own, so that it has no controlling terminal (as a
+// program started from a desktop launcher): opens a new pseudo-terminal's far end with `open`
+// and exits with 0 when the child still has no controlling terminal, 1 when it took one, 2
+// when the test could not be set up.
+int TerminalTakenInChild(bool (*open)(const char* path)) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setsid() < 0 || TerminalOfThisProcess() != 0)
+            ::_exit(2);
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            ::_exit(2);
+        const char* name = ::ptsname(master);
+        if (name == nullptr)
+            ::_exit(2);
+        const bool opened = open(name);
+        ::_exit(opened ? 3 : TerminalOfThisProcess() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FileDigestTest, ATerminalIsNeitherOpenedNorTakenAsTheControllingOne) {
+    // A plain open of the same name does take it: the test would see the fault.
+    const int plain = TerminalTakenInChild([](const char* path) {
+        ::open(path, O_RDONLY | O_NONBLOCK);
+        return false;
+    });
+    if (plain == 2)
+        GTEST_SKIP() << "no pseudo-terminal or session of its own here";
+    ASSERT_EQ(plain, 1) << "a plain open took no controlling terminal: nothing to show";
+
+    EXPECT_EQ(TerminalTakenInChild([](const char* path) {
+                  FileDigest file;
+                  return file.Open(path);
+              }),
+              0);
+}
+
+} // namespace
