@@ -163,7 +163,7 @@ TEST_F(OpenDialogTest, NamesTypedIntoTheDialogBecomeSortedRows) {
 // The dialog gives back the file a chosen link points to, wherever it lies; a plain file
 // chosen beside it comes back as it is.
 TEST_F(OpenDialogTest, AChosenLinkComesBackAsTheFileItPointsTo) {
-    TempFiles dir;
+    TempFolder dir;
     dir.MakeFolder("data");
     File(dir, "data/real.txt");
     File(dir, "plain.txt");
@@ -182,8 +182,8 @@ TEST_F(OpenDialogTest, AChosenLinkComesBackAsTheFileItPointsTo) {
     ASSERT_EQ(rows.size(), 2u);
     // The plain file's folder is as the dialog names it; compare it resolved.
     rows[1].first = std::filesystem::canonical(rows[1].first).string();
-    EXPECT_EQ(rows, (std::vector<Row>{{target, Md5Of(ContentFor("data/real.txt"))},
-                                      {plain, Md5Of(ContentFor("plain.txt"))}}));
+    EXPECT_EQ(rows, (std::vector<Row>{{target, OracleMd5(ContentFor("data/real.txt"))},
+                                      {plain, OracleMd5(ContentFor("plain.txt"))}}));
 }
 
 } // namespace
