@@ -1,5 +1,7 @@
 #include "FrmMain_Unit1.h"
 
+#include "Folders.h"
+
 const std::string AppTitle = "Korvane[V 2.0 Build 0123]";
 
 TMainForm* MainForm = nullptr;
@@ -82,7 +84,7 @@ void TMainForm::BindControls() {
 void TMainForm::FormCreate(TObject*) {
     titleLb->SetCaption(AppTitle);
     OpenDialog->Options = {TOpenOption::ofAllowMultiSelect, TOpenOption::ofDontAddToRecent};
-    SaveDialog->InitialDir = SaveDialogInitialDir(Application->ExeName());
+    SaveDialog->InitialDir = SaveDialogStartDir(Application->ExeName());
     SaveDialog->Options = {TOpenOption::ofOverwritePrompt};
     DragAcceptFiles(Handle(), TRUE);
 }
@@ -100,6 +102,12 @@ std::string SaveDialogInitialDir(const std::string& exeName) {
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? std::string("/") : exeName.substr(0, slash);
+}
+
+// An installed program lies in a folder such as /usr/bin, where a list saved at once would fail.
+std::string SaveDialogStartDir(const std::string& exeName) {
+    const std::string folder = SaveDialogInitialDir(exeName);
+    return DirectoryWritable(folder) ? folder : HomeFolder();
 }
 
 std::string FilesText(long long count) { return IntToStr(count) + " Files"; }

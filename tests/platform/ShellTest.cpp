@@ -1,13 +1,13 @@
 // What ShellExecuteA starts, and that it starts it without a shell; SetWindowPos's place and size.
 #include "Shell.h"
-#include "Fixture.h"
+#include "BareForm.h"
+#include "Files.h"
 #include "qt/Handles.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <sys/stat.h>
@@ -109,17 +109,17 @@ TEST(ShellCommand, MapsTheWindowsCallsToTheDesktopsOpener) {
 
 // Characters a shell would act on reach the program as they are, in the working directory.
 TEST(ShellCommand, StartsTheProgramWithoutAShell) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string folder = dir.path().toStdString();
+    TempFolder dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string folder = dir.Path();
     const HINSTANCE result = ShellExecuteA(nullptr, "open", "touch", "\"x;y $(id) `id` *\"",
                                            folder.c_str(), SW_SHOWNORMAL);
     EXPECT_GT(reinterpret_cast<LONG_PTR>(result), 32);
-    const QString made = dir.filePath("x;y $(id) `id` *");
+    const QString made = QString::fromStdString(dir.Path("x;y $(id) `id` *"));
     for (int waited = 0; waited < 5000 && !QFileInfo::exists(made); waited += 20)
         QTest::qWait(20);
     EXPECT_TRUE(QFileInfo::exists(made));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files).size(), 1);
 
     const HINSTANCE missing = ShellExecuteA(nullptr, "open", "/nonexistent/korvane-helper", "a",
                                             folder.c_str(), SW_SHOWNORMAL);
@@ -162,9 +162,9 @@ private:
 
 // Help from a folder whose name is not UTF-8 still starts the viewer, with that folder's file.
 TEST(ShellExecute, StartsTheViewerFromAFolderWhoseNameIsNotUtf8) {
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    const std::string root = QFile::encodeName(temp.path()).toStdString();
+    const TempFolder temp;
+    ASSERT_TRUE(temp.IsValid());
+    const std::string root = temp.Path();
     const std::string folder = root + "/help \xff\xc3\x28 %41/";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const FakeOpener opener(root);
@@ -174,13 +174,15 @@ TEST(ShellExecute, StartsTheViewerFromAFolderWhoseNameIsNotUtf8) {
     EXPECT_GT(reinterpret_cast<LONG_PTR>(result), 32);
     const std::string seen = opener.Seen();
     ASSERT_TRUE(seen.starts_with("file://")) << seen;
-    const QByteArray path = QByteArray::fromPercentEncoding(QByteArray::fromStdString(seen.substr(7)));
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(QByteArray::fromStdString(seen.substr(7)));
     EXPECT_EQ(path.toStdString(), folder + "md5.chm");
-    EXPECT_EQ(::rmdir(folder.c_str()), 0);
 }
 
-TEST_F(MainFormTest, SetWindowPosMovesAndSizesUnlessTold) {
-    ShowMain();
+using SetWindowPosTest = BareFormTest;
+
+TEST_F(SetWindowPosTest, MovesAndSizesUnlessTold) {
+    ASSERT_NO_FATAL_FAILURE(ShowSized(600, 300));
     const QRect before = QtWidget(form)->geometry();
     SetWindowPos(form->Handle(), HWND_NOTOPMOST, 10, 20, 300, 100, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(QtWidget(form)->geometry(), before);
