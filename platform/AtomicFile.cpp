@@ -1,14 +1,15 @@
 #include "AtomicFile.h"
 
+#include "SavePlace.h"
 #include "SysUtils.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -18,23 +19,6 @@ namespace {
 
 [[noreturn]] void WriteError() {
     throw Exception("Stream write error");
-}
-
-// The file a chain of symbolic links ends at; it need not exist yet. Empty when the chain is
-// too long or unreadable.
-std::string FollowLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<size_t>(n) >= target.size())
-            return std::string();
-        std::string next(target.data(), static_cast<size_t>(n));
-        path = next.front() == '/' ? next : ExtractFilePath(path) + next;
-    }
-    return std::string();
 }
 
 std::string RandomTag() {
@@ -47,62 +31,135 @@ std::string RandomTag() {
     return tag;
 }
 
-// The new file being written; unless Commit() put it in place, it goes when this does.
-class TempFile {
+std::string TempName() {
+    return ".korvane-" + RandomTag() + ".tmp";
+}
+
+// The mode a file the user creates gets: 0666 less the umask, which can only be read by
+// setting it.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void KeepOwner(int fd, const struct stat& st) {
+    if (::fchown(fd, st.st_uid, st.st_gid) == 0)
+        return;
+    // Not allowed to give the file away: the group alone, where the user is in it; failing
+    // that the file stays the user's own, as a new one would be.
+    if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+        return;
+}
+
+bool WriteAllAt(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The existing regular file under the name, opened for writing without following a link, or
+// none. False when something stands there that must not be replaced: a link that appeared
+// after the name was looked up, a folder, a device, a file the user may not write.
+bool OpenExisting(const TSavePlace& place, TFd& file, struct stat& st) {
+    if (::fstatat(place.Folder.Get(), place.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    file = TFd(::openat(place.Folder.Get(), place.Name.c_str(),
+                        O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+        return false;
+    st = opened;
+    return true;
+}
+
+// The new file while it is written. It is made unnamed where the file system can (nobody can
+// open it, and a save cut short by a crash leaves nothing behind), else under a hidden name
+// with mode 0600; either way it gets its final mode only once its bytes are in.
+class TTempFile {
 public:
-    // Creates a fresh file in `folder` (a path ending in '/', or "" for the current folder);
-    // false when no file can be made there.
-    bool Create(const std::string& folder) {
+    explicit TTempFile(const TSavePlace& place) : FFolder(place.Folder.Get()) {}
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+    ~TTempFile() {
+        if (!FName.empty())
+            ::unlinkat(FFolder, FName.c_str(), 0);
+    }
+
+    // False with errno set when no file can be made in the folder.
+    bool Create() {
+        FFd = TFd(::openat(FFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (FFd.Valid())
+            return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return false;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            FName = folder + ".korvane-" + RandomTag() + ".tmp";
-            FFd = ::open(FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (FFd >= 0)
+            const std::string name = TempName();
+            FFd = TFd(::openat(FFolder, name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (FFd.Valid()) {
+                FName = name;
                 return true;
+            }
             if (errno != EEXIST)
                 return false;
         }
         return false;
     }
-    TempFile() = default;
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        if (FFd >= 0)
-            ::close(FFd);
-        if (!FName.empty())
-            ::unlink(FName.c_str());
+    int Fd() const { return FFd.Get(); }
+
+    // Takes the replaced file's owner and group where the user may give them (as sed -i does),
+    // then the mode, which a change of owner would have cleared of its set-id bits.
+    bool Finish(const struct stat* replaced) {
+        if (replaced != nullptr)
+            KeepOwner(Fd(), *replaced);
+        const mode_t mode = replaced != nullptr ? replaced->st_mode & 07777 : NewFileMode();
+        return ::fchmod(Fd(), mode) == 0;
     }
 
-    int Fd() const { return FFd; }
-    bool WriteAll(const std::string& bytes) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(FFd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
-    // Flushes the bytes to the disk and closes the file.
-    bool Finish() {
-        const bool synced = ::fsync(FFd) == 0;
-        const bool closed = ::close(FFd) == 0;
-        FFd = -1;
-        return synced && closed;
-    }
+    bool Sync() { return ::fsync(Fd()) == 0; }
+
+    // Puts the file in place under `target`, replacing what stands there.
     bool Commit(const std::string& target) {
-        if (::rename(FName.c_str(), target.c_str()) != 0)
+        if (FName.empty() && !LinkIn())
+            return false;
+        if (::renameat(FFolder, FName.c_str(), FFolder, target.c_str()) != 0)
             return false;
         FName.clear();
         return true;
     }
 
 private:
+    // An unnamed file gets a name only now, complete; linkat cannot replace, so the rename
+    // still does that.
+    bool LinkIn() {
+        const std::string self = "/proc/self/fd/" + std::to_string(Fd());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = TempName();
+            if (::linkat(AT_FDCWD, self.c_str(), FFolder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                ::linkat(Fd(), "", FFolder, name.c_str(), AT_EMPTY_PATH) == 0) {
+                FName = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    int FFolder;
+    TFd FFd;
     std::string FName;
-    int FFd = -1;
 };
 
 // A write past the process's file-size limit would otherwise end the program: while this
@@ -128,50 +185,66 @@ private:
 };
 
 // The rename itself reaches the disk only with the folder's own entries.
-void SyncFolder(const std::string& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+void SyncFolder(const TSavePlace& place) {
+    const TFd fd(::openat(place.Folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid())
+        ::fsync(fd.Get());
 }
 
-// Whether an existing file may be replaced: only a regular file that could be opened for
-// writing, so a read-only file, a folder or a device is refused as creating it would be.
-bool MayReplace(const std::string& target, const struct stat& st) {
-    if (!S_ISREG(st.st_mode))
+// Whether `size` bytes can be written over the file without running out of room half-way:
+// within the file-size limit, and the blocks reserved beforehand (or, where the file system
+// cannot reserve, no more bytes than the file already holds).
+bool Fits(int fd, const struct stat& st, size_t size) {
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur)
         return false;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    if (size == 0)
+        return true;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
+        return true;
+    return errno == EOPNOTSUPP && static_cast<off_t>(size) <= st.st_size;
+}
+
+// A plain overwrite, for a file the user may write in a folder the user may not.
+void WriteInPlace(int fd, const struct stat& st, const std::string& bytes) {
+    if (!Fits(fd, st, bytes.size()))
+        WriteError();
+    if (!WriteAllAt(fd, bytes) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
+        ::fsync(fd) != 0)
+        WriteError();
+}
+
+bool FolderNotWritable(int error) {
+    return error == EACCES || error == EPERM;
 }
 
 } // namespace
 
 void WriteFileAtomic(const std::string& path, const std::string& bytes) {
-    const std::string target = FollowLinks(path);
-    if (target.empty() || target.back() == '/')
+    TSavePlace place;
+    if (!FindSavePlace(path, place))
         CannotCreate(path);
+    TFd existing;
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !MayReplace(target, old))
+    if (!OpenExisting(place, existing, old))
         CannotCreate(path);
 
-    const std::string folder = ExtractFilePath(target);
-    TempFile temp;
-    if (!temp.Create(folder))
-        CannotCreate(path);
-    if (exists && ::fchmod(temp.Fd(), old.st_mode & 07777) != 0)
-        CannotCreate(path);
-    {
-        const FileSizeSignalIgnored sizeLimitFailsTheWrite;
-        if (!temp.WriteAll(bytes) || !temp.Finish())
-            WriteError();
+    const FileSizeSignalIgnored sizeLimitFailsTheWrite;
+    TTempFile temp(place);
+    if (!temp.Create()) {
+        if (!existing.Valid() || !FolderNotWritable(errno))
+            CannotCreate(path);
+        WriteInPlace(existing.Get(), old, bytes);
+        return;
     }
-    if (!temp.Commit(target))
+    if (!WriteAllAt(temp.Fd(), bytes))
+        WriteError();
+    if (!temp.Finish(existing.Valid() ? &old : nullptr))
         CannotCreate(path);
-    SyncFolder(folder);
+    if (!temp.Sync())
+        WriteError();
+    if (!temp.Commit(place.Name))
+        CannotCreate(path);
+    SyncFolder(place);
 }

@@ -45,9 +45,14 @@ std::string PercentDecode(const QByteArray& in) {
     return out;
 }
 
+// The scheme and the host name are compared without regard to case (RFC 3986).
+bool StartsWithNoCase(const QByteArray& text, const char* prefix) {
+    return text.left(qsizetype(std::strlen(prefix))).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
 // "file:///p", "file://localhost/p" and "file:/p" name local files; other schemes and hosts do not.
 bool LocalPath(QByteArray uri, std::string& path) {
-    if (!uri.startsWith("file:"))
+    if (!StartsWithNoCase(uri, "file:"))
         return false;
     uri.remove(0, 5);
     if (uri.startsWith("//")) {
@@ -56,7 +61,7 @@ bool LocalPath(QByteArray uri, std::string& path) {
         if (slash < 0)
             return false;
         const QByteArray host = uri.left(slash);
-        if (!host.isEmpty() && host != "localhost")
+        if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0)
             return false;
         uri.remove(0, slash);
     }
@@ -66,11 +71,28 @@ bool LocalPath(QByteArray uri, std::string& path) {
     return path.find('\0') == std::string::npos;
 }
 
+// The list's lines, ended by CR LF as text/uri-list asks, or by LF or CR alone as some
+// senders end them.
+QList<QByteArray> Lines(const QByteArray& list) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i] != '\r' && list[i] != '\n')
+            continue;
+        lines.append(list.mid(start, i - start));
+        if (list[i] == '\r' && i + 1 < list.size() && list[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(list.mid(start));
+    return lines;
+}
+
 } // namespace
 
 HDROP NewDropFromUriList(const QByteArray& uriList) {
     auto data = std::make_unique<DropData>();
-    for (QByteArray line : uriList.split('\n')) {
+    for (QByteArray line : Lines(uriList)) {
         line = line.trimmed();
         std::string path;
         if (!line.isEmpty() && !line.startsWith('#') && LocalPath(line, path))

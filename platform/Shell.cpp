@@ -4,6 +4,7 @@
 #include "qt/Convert.h"
 #include "qt/Handles.h"
 
+#include <QByteArray>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -38,6 +39,23 @@ std::string InDirectory(const std::string& dir, const std::string& name) {
     return dir.back() == '/' ? dir + name : dir + '/' + name;
 }
 
+// A local file for the opener as a file:// URL: every byte outside the unreserved characters
+// percent-encoded, so the URL is ASCII and a name that is not UTF-8 reaches the opener as it
+// is. A relative name has no URL and goes as it is.
+std::string OpenerArgument(const std::string& path) {
+    if (path.empty() || path.front() != '/')
+        return path;
+    return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();
+}
+
+// A folder the started program can be put in: a name that is not UTF-8 would reach the
+// process start converted, naming no folder, and nothing would start; the program then starts
+// in ours, which a document given by URL does not need.
+QString ProcessFolder(const std::string& folder) {
+    const QString text = ToQString(folder);
+    return ToBytes(text) == folder ? text : QString();
+}
+
 std::string EncodedLink(const std::string& link) {
     return QUrl(ToQString(link), QUrl::TolerantMode).toEncoded().toStdString();
 }
@@ -61,11 +79,11 @@ TShellCommand ShellCommandFor(LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParame
     if ((!verb.empty() && verb != "open") || file.empty())
         return {};
     if (strcasecmp(file.c_str(), "hh.exe") == 0)
-        return {Opener, {InDirectory(dir, parameters)}, dir};
+        return {Opener, {OpenerArgument(InDirectory(dir, parameters))}, dir};
     if (IsLink(file))
         return {Opener, {EncodedLink(file)}, dir};
     if (parameters.empty())
-        return {Opener, {InDirectory(dir, file)}, dir};
+        return {Opener, {OpenerArgument(InDirectory(dir, file))}, dir};
     TShellCommand command{file, {}, dir};
     for (const QString& argument : QProcess::splitCommand(ToQString(parameters)))
         command.Arguments.push_back(ToBytes(argument));
@@ -85,7 +103,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParame
     for (const std::string& a : command.Arguments)
         arguments << ToQString(a);
     const bool started = QProcess::startDetached(ToQString(command.Program), arguments,
-                                                 ToQString(command.WorkingDirectory));
+                                                 ProcessFolder(command.WorkingDirectory));
     return ShellResult(started ? ShellStarted : ShellFileNotFound);
 }
 

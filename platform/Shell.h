@@ -19,9 +19,12 @@ struct TShellCommand {
 //   relative) with whatever the desktop associates with that kind of file;
 // - a link ("mailto:...", "https://...") goes to the opener as a valid URL, so characters a URL
 //   may not hold as they are, such as spaces, are percent-encoded;
-// - a document, or a program without parameters, goes to the opener as a path (taken from
-//   lpDirectory when relative); a program with parameters is started itself, the parameters
-//   split into arguments as a command line quotes them.
+// - a document, or a program without parameters, goes to the opener (taken from lpDirectory
+//   when relative); a program with parameters is started itself, the parameters split into
+//   arguments as a command line quotes them.
+// A local file goes to the opener as a percent-encoded file:// URL, which is ASCII whatever
+// bytes its path holds. A working folder whose name is not UTF-8 cannot be handed on: the
+// program then starts in this process's current folder.
 // Verbs other than "open" (or none) have no counterpart here and start nothing.
 TShellCommand ShellCommandFor(LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                               LPCSTR lpDirectory);

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Opens the folder (a runtime folder that is the user's own, else a per-user folder the program
-// makes) and returns its descriptor, or -1 with errno set. When `path` is given it receives the
-// folder's path on success.
+// Opens the folder and returns its descriptor, or -1 with errno set: $XDG_RUNTIME_DIR when it is
+// the user's own, else "korvane" in the user's state folder ($XDG_STATE_HOME, or ~/.local/state),
+// made 0700 as needed; never a folder others share, such as /tmp. When `path` is given it
+// receives the folder's path on success (which may be long: mind a socket path's limit).
 int OpenUserFolder(std::string* path = nullptr);

@@ -67,11 +67,13 @@ e2e_start_display() {
     e2e_until "$E2E_PATIENCE" test -s "$fifo" || e2e_fail "Xvfb did not start"
     DISPLAY=:$(head -n1 "$fifo")
     export DISPLAY
-    # The program under test sees the real X server, with a lock folder of this test's own so
-    # that tests running side by side never see each other's copies.
+    # The program under test sees the real X server, with a runtime folder (where the lock
+    # lives) of this test's own so that tests running side by side never see each other's
+    # copies.
     export QT_QPA_PLATFORM=xcb
     export TMPDIR=$E2E_TMP
-    unset XDG_RUNTIME_DIR
+    export XDG_RUNTIME_DIR=$E2E_TMP/run
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
 }
 
 # e2e_start NAME PATH [ARGS...]: starts a copy; its pid goes into E2E_PID, its output into

@@ -106,3 +106,21 @@ last=$E2E_PID last_window=$E2E_WINDOW
 as_second guarded-again "$E2E_PROGRAM"
 close after-kill "$last_window" "$last"
 e2e_pass "after kill -9 a new start runs as the first and holds the guard again"
+
+# Without a runtime folder the lock stays out of the shared temporary folder: what another
+# user made there under the name of the per-user folder once used does not switch the guard
+# off. Giving a folder to another user needs root.
+if [ "$(id -u)" = 0 ]; then
+    unset XDG_RUNTIME_DIR
+    e2e_private_home
+    planted=$TMPDIR/korvane-0
+    mkdir -m 0777 "$planted"
+    chown 65534:65534 "$planted"
+    as_first hostile-first "$E2E_PROGRAM"
+    hostile=$E2E_PID hostile_window=$E2E_WINDOW
+    as_second hostile-second "$E2E_PROGRAM"
+    close hostile-first "$hostile_window" "$hostile"
+    e2e_pass "a folder another user made in the temporary folder leaves the guard on"
+else
+    echo "skipped: a folder of another user's in the temporary folder (needs root)"
+fi

@@ -1,5 +1,5 @@
 // The single-instance lock between real processes: each case starts the probe helper with a
-// controlled TMPDIR and XDG_RUNTIME_DIR under a fresh folder, and reads what it was told.
+// controlled HOME, TMPDIR and XDG_RUNTIME_DIR under a fresh folder, and reads what it was told.
 #include "ChildProcess.h"
 #include "MutexFile.h"
 #include "Windows.h"
@@ -43,17 +43,22 @@ class MutexTest : public testing::Test {
         FRoot = pattern;
         FTmp = FRoot / "tmp";
         fs::create_directory(FTmp);
+        ::chmod(FTmp.c_str(), 01777);
+        FHome = MakeFolder("home", 0700);
     }
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(FRoot, ignored);
     }
 
+    // A shared TMPDIR is set only to show that nothing goes there.
     std::vector<std::string> Env(const std::optional<std::string>& runtime = {}) const {
-        std::vector<std::string> extra{"TMPDIR=" + FTmp.string()};
+        std::vector<std::string> extra{"TMPDIR=" + FTmp.string(), "HOME=" + FHome.string()};
         if (runtime)
             extra.push_back("XDG_RUNTIME_DIR=" + *runtime);
-        return EnvironmentWith({"XDG_RUNTIME_DIR", "TMPDIR"}, extra);
+        if (FStateHome)
+            extra.push_back("XDG_STATE_HOME=" + *FStateHome);
+        return EnvironmentWith({"XDG_RUNTIME_DIR", "TMPDIR", "HOME", "XDG_STATE_HOME"}, extra);
     }
 
     std::unique_ptr<ChildProcess> Holder(const std::string& name,
@@ -70,7 +75,17 @@ class MutexTest : public testing::Test {
         return line;
     }
 
-    fs::path Fallback() const { return FTmp / ("korvane-" + std::to_string(::geteuid())); }
+    // Where the lock goes without a runtime folder: the user's state folder.
+    fs::path Fallback() const { return FHome / ".local" / "state" / "korvane"; }
+
+    // `before` and the fallback folder, with the folders above it, holding the lock for `name`.
+    std::set<std::string> WithFallbackLock(std::set<std::string> before,
+                                          const std::string& name) const {
+        for (fs::path p = Fallback(); p != FHome; p = p.parent_path())
+            before.insert(Relative(p));
+        before.insert(Relative(Fallback() / MutexFileName(name)));
+        return before;
+    }
 
     // Every entry under the test's folder, relative to it, symbolic links not followed.
     std::set<std::string> Tree() const {
@@ -91,6 +106,8 @@ class MutexTest : public testing::Test {
 
     fs::path FRoot;
     fs::path FTmp;
+    fs::path FHome;
+    std::optional<std::string> FStateHome;
 };
 
 const std::string ExeName = "/opt/Korvane/bin/korvane";
@@ -190,10 +207,7 @@ TEST_F(MutexTest, AnyNameMakesOneFileInsideTheLockFolder) {
         fs::remove_all(Fallback());
         const auto before = Tree();
         EXPECT_EQ(Probe(name), Owned);
-        auto expected = before;
-        expected.insert(Relative(Fallback()));
-        expected.insert(Relative(Fallback() / MutexFileName(name)));
-        EXPECT_EQ(Tree(), expected);
+        EXPECT_EQ(Tree(), WithFallbackLock(before, name));
         EXPECT_EQ(Perms(Fallback()), 0700u);
         EXPECT_EQ(Perms(Fallback() / MutexFileName(name)), 0600u);
     }
@@ -238,10 +252,7 @@ TEST_F(MutexTest, UnusableRuntimeFolderFallsBackToTheUsersOwnFolder) {
         const auto runtime = c.runtime();
         const auto before = Tree();
         EXPECT_EQ(Probe(ExeName, runtime), Owned);
-        auto expected = before;
-        expected.insert(Relative(Fallback()));
-        expected.insert(Relative(Fallback() / MutexFileName(ExeName)));
-        EXPECT_EQ(Tree(), expected);
+        EXPECT_EQ(Tree(), WithFallbackLock(before, ExeName));
         EXPECT_EQ(Perms(Fallback()), 0700u);
     }
 }
@@ -264,6 +275,7 @@ TEST_F(MutexTest, UntrustworthyFallbackFolderLeavesTheProgramUnguarded) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Fallback());
+        fs::create_directories(Fallback().parent_path());
         c.plant(Fallback());
         const auto before = Tree();
         auto first = Holder(ExeName);
@@ -285,10 +297,7 @@ TEST_F(MutexTest, FoldersOfAnotherUserAreNotUsed) {
     // As the runtime folder: the lock goes to the user's own fallback folder.
     auto before = Tree();
     EXPECT_EQ(Probe(ExeName, theirs.string()), Owned);
-    auto expected = before;
-    expected.insert(Relative(Fallback()));
-    expected.insert(Relative(Fallback() / MutexFileName(ExeName)));
-    EXPECT_EQ(Tree(), expected);
+    EXPECT_EQ(Tree(), WithFallbackLock(before, ExeName));
 
     // As the fallback folder: refused.
     fs::remove_all(Fallback());
@@ -319,6 +328,7 @@ TEST_F(MutexTest, SomethingPlantedUnderTheLockFileNameIsNotFollowedOrOpened) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Fallback());
         fs::remove(target);
+        fs::create_directories(Fallback().parent_path());
         MakeFolder(Relative(Fallback()), 0700);
         c.plant(Fallback() / MutexFileName(ExeName));
         const auto before = Tree();
@@ -326,6 +336,109 @@ TEST_F(MutexTest, SomethingPlantedUnderTheLockFileNameIsNotFollowedOrOpened) {
         EXPECT_TRUE(Unguarded(Probe(ExeName)));
         EXPECT_EQ(Tree(), before);
         EXPECT_EQ(Perms(target), targetPerms);
+    }
+}
+
+// Without a runtime folder the lock stays out of the shared temporary folder, so whatever
+// another user makes there under the name a per-user folder would have leaves the guard on.
+TEST_F(MutexTest, WhatOthersMakeInTheTemporaryFolderLeavesTheGuardOn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making things that belong to another user needs root";
+    const uid_t other = 65534;
+    const fs::path planted = FTmp / ("korvane-" + std::to_string(::geteuid()));
+    const fs::path theirs = FRoot / "theirs";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a folder open to all", [&] { MakeFolder(Relative(planted), 0777); }},
+        {"a private folder of theirs", [&] { MakeFolder(Relative(planted), 0700); }},
+        {"a link to a folder of theirs",
+         [&] { fs::create_directory_symlink(MakeFolder("theirs", 0700), planted); }},
+        {"a file", [&] { std::fclose(std::fopen(planted.c_str(), "w")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(planted);
+        fs::remove_all(theirs);
+        fs::remove_all(FHome / ".local");
+        c.plant();
+        ASSERT_EQ(::lchown(planted.c_str(), other, other), 0);
+        if (fs::exists(theirs)) {
+            ASSERT_EQ(::chown(theirs.c_str(), other, other), 0);
+        }
+        const auto before = Tree();
+        auto first = Holder(ExeName);
+        ASSERT_EQ(first->ReadLine(), Owned);
+        EXPECT_EQ(Probe(ExeName), Taken);
+        EXPECT_EQ(Tree(), WithFallbackLock(before, ExeName));
+        first->CloseInput();
+        EXPECT_EQ(first->Wait(), 0);
+    }
+}
+
+TEST_F(MutexTest, StateHomeHoldsTheLockWhenItIsAnAbsolutePath) {
+    const fs::path state = MakeFolder("state", 0700);
+    FStateHome = state.string();
+    auto holder = Holder(ExeName);
+    ASSERT_EQ(holder->ReadLine(), Owned);
+    EXPECT_EQ(Probe(ExeName), Taken);
+    EXPECT_TRUE(fs::is_regular_file(state / "korvane" / MutexFileName(ExeName)));
+    EXPECT_EQ(Perms(state / "korvane"), 0700u);
+
+    // A relative one is not a path the program can rely on: the home's folder is used.
+    holder->CloseInput();
+    EXPECT_EQ(holder->Wait(), 0);
+    FStateHome = "state";
+    const auto before = Tree();
+    EXPECT_EQ(Probe(ExeName), Owned);
+    EXPECT_EQ(Tree(), WithFallbackLock(before, ExeName));
+}
+
+// A state folder that someone else could swap or empty is no place for the lock; with nowhere
+// safe the program runs unguarded rather than trusting it.
+TEST_F(MutexTest, StateFolderOthersCouldReplaceIsNotUsed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    const uid_t other = 65534;
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"home writable by all", [&] { ::chmod(FHome.c_str(), 0777); }},
+        {"home writable by its group", [&] { ::chmod(FHome.c_str(), 0770); }},
+        {"home inside a folder writable by all",
+         [&] {
+             const fs::path open = MakeFolder("open", 0777);
+             fs::create_directory(open / "home");
+             ::chmod((open / "home").c_str(), 0700);
+             FHome = open / "home";
+         }},
+        {"home belongs to another user",
+         [&] { EXPECT_EQ(::chown(FHome.c_str(), other, other), 0); }},
+        {".local belongs to another user",
+         [&] {
+             fs::create_directory(FHome / ".local");
+             EXPECT_EQ(::chown((FHome / ".local").c_str(), other, other), 0);
+         }},
+        {".local writable by all",
+         [&] {
+             fs::create_directory(FHome / ".local");
+             ::chmod((FHome / ".local").c_str(), 0777);
+         }},
+        {"state home writable by all", [&] { FStateHome = MakeFolder("state", 0777).string(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(FRoot / "open");
+        fs::remove_all(FRoot / "state");
+        fs::remove_all(FRoot / "home");
+        FHome = MakeFolder("home", 0700);
+        FStateHome.reset();
+        c.arrange();
+        const auto before = Tree();
+        EXPECT_TRUE(Unguarded(Probe(ExeName)));
+        EXPECT_EQ(Tree(), before);
     }
 }
 

@@ -4,10 +4,14 @@
 #include "Files.h"
 #include "qt/Handles.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QWidget>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,21 +23,34 @@ TEST(ShellCommand, MapsTheWindowsCallsToTheDesktopsOpener) {
         std::string program;
         Args arguments;
     } cases[] = {
-        {"help viewer", "open", "hh.exe", "md5.chm", "/opt/k/", "xdg-open", {"/opt/k/md5.chm"}},
+        {"help viewer",
+         "open",
+         "hh.exe",
+         "md5.chm",
+         "/opt/k/",
+         "xdg-open",
+         {"file:///opt/k/md5.chm"}},
+        {"help viewer in a folder whose name is not UTF-8",
+         "open",
+         "hh.exe",
+         "md5.chm",
+         "/opt/\xc3\x28 k~\xff/",
+         "xdg-open",
+         {"file:///opt/%C3%28%20k~%FF/md5.chm"}},
         {"help viewer, any case, folder without '/'",
          nullptr,
          "HH.EXE",
          "md5.chm",
          "/opt/k",
          "xdg-open",
-         {"/opt/k/md5.chm"}},
+         {"file:///opt/k/md5.chm"}},
         {"help viewer, absolute document",
          "open",
          "hh.exe",
          "/usr/share/doc/k.chm",
          "/opt/k/",
          "xdg-open",
-         {"/usr/share/doc/k.chm"}},
+         {"file:///usr/share/doc/k.chm"}},
         {"mail link",
          nullptr,
          "mailto:a@korvane.example?subject=Suggestion to Korvane",
@@ -54,14 +71,21 @@ TEST(ShellCommand, MapsTheWindowsCallsToTheDesktopsOpener) {
          nullptr,
          "/tmp/d/",
          "xdg-open",
-         {"/tmp/d/notes.txt"}},
+         {"file:///tmp/d/notes.txt"}},
         {"document, name not UTF-8",
          "open",
          "/tmp/\xff.txt",
          nullptr,
          nullptr,
          "xdg-open",
-         {"/tmp/\xff.txt"}},
+         {"file:///tmp/%FF.txt"}},
+        {"document by a relative name",
+         "open",
+         "notes.txt",
+         nullptr,
+         nullptr,
+         "xdg-open",
+         {"notes.txt"}},
         {"program with parameters",
          "open",
          "/usr/bin/touch",
@@ -100,6 +124,59 @@ TEST(ShellCommand, StartsTheProgramWithoutAShell) {
     const HINSTANCE missing = ShellExecuteA(nullptr, "open", "/nonexistent/korvane-helper", "a",
                                             folder.c_str(), SW_SHOWNORMAL);
     EXPECT_LE(reinterpret_cast<LONG_PTR>(missing), 32);
+}
+
+// Puts a stand-in for the desktop's opener first in PATH for as long as it lives; it writes
+// down the argument it was started with.
+class FakeOpener {
+public:
+    explicit FakeOpener(const std::string& folder)
+        : FSeen(folder + "/xdg-open.seen"), FOldPath(qgetenv("PATH")) {
+        const std::string script = folder + "/xdg-open";
+        QFile file(QFile::decodeName(script.c_str()));
+        FReady = file.open(QIODevice::WriteOnly) &&
+                 file.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.seen.part\" && "
+                            "mv \"$0.seen.part\" \"$0.seen\"\n") > 0 &&
+                 file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QByteArray::fromStdString(folder) + ":" + FOldPath);
+    }
+    ~FakeOpener() { qputenv("PATH", FOldPath); }
+    FakeOpener(const FakeOpener&) = delete;
+    FakeOpener& operator=(const FakeOpener&) = delete;
+    bool Ready() const { return FReady; }
+    // What the opener was given; "<not started>" when it did not run within ten seconds.
+    std::string Seen() const {
+        QFile seen(QFile::decodeName(FSeen.c_str()));
+        for (int waited = 0; waited < 10000 && !seen.exists(); waited += 20)
+            QTest::qWait(20);
+        if (!seen.open(QIODevice::ReadOnly))
+            return "<not started>";
+        return seen.readAll().toStdString();
+    }
+
+private:
+    std::string FSeen;
+    QByteArray FOldPath;
+    bool FReady = false;
+};
+
+// Help from a folder whose name is not UTF-8 still starts the viewer, with that folder's file.
+TEST(ShellExecute, StartsTheViewerFromAFolderWhoseNameIsNotUtf8) {
+    const TempFolder temp;
+    ASSERT_TRUE(temp.IsValid());
+    const std::string root = temp.Path();
+    const std::string folder = root + "/help \xff\xc3\x28 %41/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const FakeOpener opener(root);
+    ASSERT_TRUE(opener.Ready());
+    const HINSTANCE result =
+        ShellExecuteA(nullptr, "open", "hh.exe", "md5.chm", folder.c_str(), SW_SHOWNORMAL);
+    EXPECT_GT(reinterpret_cast<LONG_PTR>(result), 32);
+    const std::string seen = opener.Seen();
+    ASSERT_TRUE(seen.starts_with("file://")) << seen;
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(QByteArray::fromStdString(seen.substr(7)));
+    EXPECT_EQ(path.toStdString(), folder + "md5.chm");
 }
 
 using SetWindowPosTest = BareFormTest;

@@ -3,6 +3,7 @@
 #include "Fixture.h"
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,6 +78,42 @@ TEST_F(DropBatchTest, LongNamesAreUsedWhole) {
         DropFiles(form, {path});
         SCOPED_TRACE(length);
         EXPECT_EQ(Rows(form), (std::vector<Row>{Digested(relative)}));
+    }
+}
+
+// A name of PATH_MAX bytes or more can name no file. It keeps its row, as a file not digested,
+// under a caption cut at a character's end and marked with an ellipsis, so that the list
+// does not lay out megabytes at every repaint; a shorter name is shown whole.
+TEST_F(DropBatchTest, NamesNoFileCanHaveKeepARowWithACutCaption) {
+    const std::string ellipsis = "\u2026";
+    const std::string euro = "\xe2\x82\xac"; // three bytes, to be cut across
+    const struct {
+        const char* what;
+        std::string name;
+        std::string caption;
+    } cases[] = {
+        {"just short enough", "/" + std::string(PATH_MAX - 2, 'a'),
+         "/" + std::string(PATH_MAX - 2, 'a')},
+        {"PATH_MAX bytes", "/" + std::string(PATH_MAX - 1, 'b'),
+         "/" + std::string(PATH_MAX - 2, 'b') + ellipsis},
+        {"ten megabytes", "/" + std::string(10 << 20, 'c'),
+         "/" + std::string(PATH_MAX - 2, 'c') + ellipsis},
+        {"a character across the cut", "/" + std::string(PATH_MAX - 3, 'd') + euro + "tail",
+         "/" + std::string(PATH_MAX - 3, 'd') + ellipsis},
+        {"not UTF-8 at the cut", "/" + std::string(PATH_MAX - 3, 'e') + "\xff\xfe\xfd",
+         "/" + std::string(PATH_MAX - 3, 'e') + "\xff" + ellipsis},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->checkLv->Items()->Clear();
+        DropFiles(form, {c.name, File("after.txt")});
+        const std::vector<Row> rows = Rows(form);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].first.size(), c.caption.size());
+        EXPECT_TRUE(rows[0].first == c.caption) << "the caption differs";
+        EXPECT_EQ(rows[0].second, "");
+        EXPECT_EQ(rows[1], Digested("after.txt"));
+        ExpectCells("Sum is 2 Files", "", "Completed");
     }
 }
 

@@ -117,7 +117,8 @@ TEST_F(HelpTest, OpensTheFileBesideTheProgramOrWarns) {
             ASSERT_EQ(started.size(), 2u);
             for (const TShellCommand& s : started) {
                 EXPECT_EQ(s.Program, "xdg-open");
-                EXPECT_EQ(s.Arguments, std::vector<std::string>{exeDir + "md5.chm"});
+                const QUrl url = QUrl::fromLocalFile(QString::fromStdString(exeDir + "md5.chm"));
+                EXPECT_EQ(s.Arguments, std::vector<std::string>{url.toEncoded().toStdString()});
                 EXPECT_EQ(s.WorkingDirectory, exeDir);
             }
             EXPECT_TRUE(shown.empty());

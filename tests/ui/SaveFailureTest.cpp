@@ -105,7 +105,6 @@ void PrintTo(const CreateCase& c, std::ostream* os) {
 
 const CreateCase kCreateCases[] = {
     {"LockedFolderNewName", "locked/list.md5", nullptr, "locked"},
-    {"LockedFolderExistingList", "locked/list.md5", "old list\r\n", "locked"},
     {"LockedExistingList", "locked/list.md5", "old list\r\n", "locked/list.md5"},
     {"NameIsAFolder", "locked", nullptr, nullptr},
     {"FolderMissing", "locked/missing/list.md5", nullptr, nullptr},
@@ -145,32 +144,30 @@ TEST_P(CannotCreate, ReportsThePathAndLeavesEverythingAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Faults, CannotCreate, testing::ValuesIn(kCreateCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// Runs `body` in a child process and returns what it wrote back; the test process's own
-// limits stay untouched.
-template <class Body> std::string InChild(Body body) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "<no pipe>";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const std::string result = body();
-        const bool sent =
-            ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return "<child failed>";
-    return result;
+// A list the user may write in a folder the user may not is overwritten in place, as a plain
+// overwrite would do it, rather than refused.
+TEST_F(SaveFailure, ListInALockedFolderIsOverwrittenInPlace) {
+    const std::string folder = dir + "locked";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    chosen = folder + "/list.md5";
+    ASSERT_TRUE(WriteBytes(chosen, std::string(3000, 'Q') + "\r\n"));
+    ASSERT_EQ(::chmod(chosen.c_str(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(chosen.c_str(), &before), 0);
+    WriteLock lock(folder);
+    if (!lock.Locked())
+        GTEST_SKIP() << "cannot take write access away from the folder here";
+    Save();
+    EXPECT_TRUE(boxes.empty());
+    lock.Release();
+    const std::string saved = ReadBytes(chosen);
+    EXPECT_TRUE(saved.starts_with("0cc175b9c0f1b6a831c399e269772661  a.txt\r\n"));
+    EXPECT_EQ(saved.find('Q'), std::string::npos) << "the old list's tail is left";
+    struct stat after {};
+    ASSERT_EQ(::stat(chosen.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"list.md5"});
 }
 
 constexpr long long kAllButLastByte = -1;

@@ -2,9 +2,25 @@
 // as a row and digested.
 #include "FrmMain_Unit1.h"
 
+#include <climits>
 #include <vector>
 
 namespace {
+
+// No file has a name of PATH_MAX bytes or more: the kernel refuses it before looking.
+bool CanNameAFile(const std::string& name) {
+    return name.size() < PATH_MAX;
+}
+
+// The caption of a name no file can have: its first bytes, up to a character's end, and an
+// ellipsis that says the rest is left out. Megabytes of text would make every repaint of the
+// list crawl.
+std::string CutCaption(const std::string& name) {
+    size_t keep = PATH_MAX - 1;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80)
+        --keep;
+    return name.substr(0, keep) + "\u2026";
+}
 
 // The whole name, however long: its length is asked first, and the buffer made to fit.
 std::string DroppedName(HDROP drop, UINT index) {
@@ -24,7 +40,13 @@ void TMainForm::WMDropFiles(TMessage& Message) {
         Label2->SetCaption("Operated " + FilesText(count));
         // Exit or the close button handled inside DigestFile stops the drop at the next name.
         for (UINT i = 0; i < count && !Application->Terminated(); ++i) {
-            const TRowOutcome outcome = AppendDigestedRow(DroppedName(drop, i));
+            const std::string name = DroppedName(drop, i);
+            // A name no file can have is kept as a row of a file that was not digested.
+            TRowOutcome outcome = TRowOutcome::NotDigested;
+            if (CanNameAFile(name))
+                outcome = AppendDigestedRow(name);
+            else
+                checkLv->Items()->Add()->SetCaption(CutCaption(name));
             if (outcome == TRowOutcome::Removed)
                 continue;
             Label1->SetCaption("Sum is " + FilesText(checkLv->Items()->Count()));

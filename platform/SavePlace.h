@@ -1,0 +1,40 @@
+// Where a file named by a path is to be written: an open folder and a name inside it, found
+// the way the kernel would let this user find it. Platform-internal.
+#pragma once
+
+#include <string>
+
+// An open descriptor, closed with the object.
+class TFd {
+public:
+    TFd() = default;
+    explicit TFd(int fd) : FFd(fd) {}
+    TFd(TFd&& other) noexcept : FFd(other.Release()) {}
+    TFd& operator=(TFd&& other) noexcept;
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    ~TFd();
+
+    int Get() const { return FFd; }
+    bool Valid() const { return FFd >= 0; }
+    int Release();
+
+private:
+    int FFd = -1;
+};
+
+struct TSavePlace {
+    TFd Folder; // opened for use as the base of the *at calls only (O_PATH)
+    std::string Name;
+};
+
+// Splits `path` into its folder and last name and opens the folder; while the name is a
+// symbolic link that the user may follow there, goes on to what it names. A link the user may
+// not follow, too long a chain, a name that can only be a folder ("x/", ".", "..") or a folder
+// that cannot be opened gives false with errno set.
+bool FindSavePlace(const std::string& path, TSavePlace& place);
+
+// The protected-symlinks rule: in a folder that is sticky and writable by everyone, a link is
+// followed only when it belongs to the one following it or to the folder's owner.
+bool MayFollowLink(unsigned folderMode, unsigned folderOwner, unsigned linkOwner,
+                   unsigned follower);
