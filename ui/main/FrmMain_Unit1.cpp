@@ -1,6 +1,8 @@
 #include "FrmMain_Unit1.h"
 
-const std::string AppTitle = "Korvane[V 2.0 Build 0123]";
+#include "Version.h"
+
+const std::string AppTitle = "Korvane[" KORVANE_VERSION_TEXT "]";
 
 TMainForm* MainForm = nullptr;
 
