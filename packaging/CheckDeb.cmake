@@ -12,7 +12,7 @@ if(NOT result EQUAL 0 OR NOT count EQUAL 1)
 endif()
 
 find_program(lintian lintian REQUIRED)
-execute_process(COMMAND "${lintian}" --fail-on error,warning --display-info --no-tag-display-limit
+execute_process(COMMAND "${lintian}" --fail-on error,warning --display-info --tag-display-limit 0
     ${debs}
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE errors)
 message("${out}")
