@@ -7,6 +7,7 @@
 #include "BenchFiles.h"
 #include "FrmMain_Unit1.h"
 #include "Key.h"
+#include "qt/Handles.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -107,7 +108,7 @@ double DropBatchMs(const std::vector<std::string>& paths) {
     auto* form = new TMainForm(Application);
     form->DoCreate();
     form->Show();
-    QWidget* w = form->Widget();
+    QWidget* w = QtWidget(form);
     while (!w->windowHandle() || !w->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
@@ -115,9 +116,9 @@ double DropBatchMs(const std::vector<std::string>& paths) {
     data.setData("text/uri-list", UriList(paths));
     // As the window system delivers it: the drag enters, then drops.
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->Widget(), &enter);
+    QApplication::sendEvent(QtWidget(form), &enter);
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->Widget(), &drop);
+    QApplication::sendEvent(QtWidget(form), &drop);
     const double start = bench::NowMs();
     QCoreApplication::processEvents();
     const double took = bench::NowMs() - start;

@@ -4,6 +4,7 @@
 //   bench_checklist [--shown] [--rows N]
 #include "BenchFiles.h"
 #include "FrmMain_Unit1.h"
+#include "qt/Handles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -43,7 +44,7 @@ double AppendWithDispatchMs(TMainForm* form, int count, int from) {
 // Jumps to `steps` places and renders the list there each time; the slowest and the mean jump
 // in ms.
 std::pair<double, double> ScrollMs(TMainForm* form, int steps) {
-    auto* view = static_cast<QAbstractItemView*>(form->checkLv->Widget());
+    auto* view = static_cast<QAbstractItemView*>(QtWidget(form->checkLv));
     QScrollBar* bar = view->verticalScrollBar();
     std::mt19937 random(7);
     double worst = 0, total = 0;
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     auto* form = new TMainForm(&application);
     form->DoCreate();
     form->Show();
-    while (shown && !form->Widget()->windowHandle()->isExposed())
+    while (shown && !QtWidget(form)->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     start = bench::NowMs();
     form->nClearAllClick(form->nClearAll);
     QCoreApplication::processEvents();
-    form->checkLv->Widget()->grab();
+    QtWidget(form->checkLv)->grab();
     const double clearMs = bench::NowMs() - start;
 
     std::printf("%s, %d rows (captions of %zu bytes, digests of 32):\n",

@@ -4,6 +4,7 @@
 #include "qt/FormWidget.h"
 #include "qt/Guard.h"
 #include "qt/Hints.h"
+#include "qt/Peers.h"
 
 #include <QApplication>
 #include <QFont>
@@ -57,7 +58,7 @@ void Guarded(const std::function<void()>& handler) {
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     // A test harness may have its Qt application already.
     if (!QCoreApplication::instance())
-        FQtApp = std::make_unique<QApplication>(argc, argv);
+        FQtApp = std::make_unique<TApplicationPeer>(argc, argv);
     Application = this;
     // Ties the windows to the installed desktop entry (Wayland's app id, the task bar's icon).
     QGuiApplication::setDesktopFileName("korvane");

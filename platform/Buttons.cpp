@@ -2,6 +2,7 @@
 
 #include "qt/Bridge.h"
 #include "qt/Guard.h"
+#include "qt/Handles.h"
 #include "qt/Paint.h"
 
 #include <QAbstractButton>
@@ -36,7 +37,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner) {
     w->setAttribute(Qt::WA_Hover);
     w->setFocusPolicy(Qt::NoFocus);
     QObject::connect(w, &QAbstractButton::clicked, [this] { DoClick(); });
-    SetWidget(w);
+    SetQtWidget(this, w);
 }
 
-void TSpeedButton::CaptionChanged() { Widget()->update(); }
+void TSpeedButton::CaptionChanged() { QtWidget(this)->update(); }

@@ -4,47 +4,38 @@
 #include "qt/Convert.h"
 #include "qt/FormWidget.h"
 #include "qt/Guard.h"
+#include "qt/Handles.h"
 #include "qt/Hints.h"
+#include "qt/Peers.h"
 
 #include <QAbstractScrollArea>
 #include <QWidget>
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), FPeer(std::make_unique<TWidgetPeer>()) {}
 
 TControl::~TControl() { DestroyWidget(); }
 
 void TControl::DestroyWidget() {
-    delete FWidget;
-    FWidget = nullptr;
+    delete FPeer->Widget;
+    FPeer->Widget = nullptr;
 }
 
-void TControl::SetWidget(QWidget* widget) {
-    FWidget = widget;
-    FWidget->setFont(ToQFont(FFont));
-}
-
-void TControl::SetParentWidget(QWidget* parent) {
-    const QRect r = FWidget->geometry();
-    FWidget->setParent(parent);
-    FWidget->setGeometry(r);
-    FWidget->show();
-}
-
-int TControl::Left() const { return FWidget->x(); }
-int TControl::Top() const { return FWidget->y(); }
-int TControl::Width() const { return FWidget->width(); }
-int TControl::Height() const { return FWidget->height(); }
-void TControl::SetLeft(int value) { FWidget->move(value, FWidget->y()); }
-void TControl::SetTop(int value) { FWidget->move(FWidget->x(), value); }
-void TControl::SetWidth(int value) { FWidget->resize(value, FWidget->height()); }
-void TControl::SetHeight(int value) { FWidget->resize(FWidget->width(), value); }
+int TControl::Left() const { return QtWidget(this)->x(); }
+int TControl::Top() const { return QtWidget(this)->y(); }
+int TControl::Width() const { return QtWidget(this)->width(); }
+int TControl::Height() const { return QtWidget(this)->height(); }
+void TControl::SetLeft(int value) { QtWidget(this)->move(value, QtWidget(this)->y()); }
+void TControl::SetTop(int value) { QtWidget(this)->move(QtWidget(this)->x(), value); }
+void TControl::SetWidth(int value) { QtWidget(this)->resize(value, QtWidget(this)->height()); }
+void TControl::SetHeight(int value) { QtWidget(this)->resize(QtWidget(this)->width(), value); }
 void TControl::SetBounds(int left, int top, int width, int height) {
-    FWidget->setGeometry(left, top, width, height);
+    QtWidget(this)->setGeometry(left, top, width, height);
 }
-bool TControl::Visible() const { return FWidget->isVisible(); }
-void TControl::SetVisible(bool value) { FWidget->setVisible(value); }
-bool TControl::Enabled() const { return FWidget->isEnabled(); }
-void TControl::SetEnabled(bool value) { FWidget->setEnabled(value); }
+bool TControl::Visible() const { return QtWidget(this)->isVisible(); }
+void TControl::SetVisible(bool value) { QtWidget(this)->setVisible(value); }
+bool TControl::Enabled() const { return QtWidget(this)->isEnabled(); }
+void TControl::SetEnabled(bool value) { QtWidget(this)->setEnabled(value); }
 
 void TControl::SetCaption(const std::string& value) {
     FCaption = value;
@@ -60,7 +51,7 @@ void TControl::SetShowHint(bool value) {
 void TControl::SetColor(TColor value) {
     FColor = value;
     ColorChanged();
-    FWidget->update();
+    QtWidget(this)->update();
 }
 
 void TControl::SetFont(const TFont& value) {
@@ -74,35 +65,36 @@ void TControl::SetFontColor(TColor value) {
 }
 
 void TControl::FontChanged() {
-    FWidget->setFont(ToQFont(FFont));
-    FWidget->update();
+    QtWidget(this)->setFont(ToQFont(FFont));
+    QtWidget(this)->update();
 }
 
 void TControl::SetPopupMenu(TPopupMenu* menu) {
     FPopupMenu = menu;
-    FWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(FWidget, &QWidget::customContextMenuRequested, FWidget,
-                     [this](const QPoint& pos) {
+    QWidget* widget = QtWidget(this);
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(widget, &QWidget::customContextMenuRequested, widget,
+                     [this, widget](const QPoint& pos) {
                          if (!FPopupMenu)
                              return;
                          // A scroll area reports the point in its viewport's coordinates.
-                         auto* area = qobject_cast<QAbstractScrollArea*>(FWidget);
-                         const QPoint g = (area ? area->viewport() : FWidget)->mapToGlobal(pos);
+                         auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+                         const QPoint g = (area ? area->viewport() : widget)->mapToGlobal(pos);
                          FPopupMenu->Popup(g.x(), g.y());
                      });
 }
 
 void TControl::SetCursor(TCursor cursor) {
     if (cursor == TCursor::crHandPoint)
-        FWidget->setCursor(Qt::PointingHandCursor);
+        QtWidget(this)->setCursor(Qt::PointingHandCursor);
     else
-        FWidget->unsetCursor();
+        QtWidget(this)->unsetCursor();
 }
 
-void TControl::Invalidate() { FWidget->update(); }
+void TControl::Invalidate() { QtWidget(this)->update(); }
 void TControl::Repaint() {
     const TFormWidget::ImmediatePaint now;
-    FWidget->repaint();
+    QtWidget(this)->repaint();
 }
 
 void TControl::DoClick() {

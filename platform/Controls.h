@@ -4,11 +4,12 @@
 #include "Classes.h"
 #include "Graphics.h"
 
+#include <memory>
 #include <string>
 
-class QWidget;
 class TForm;
 class TPopupMenu;
+struct TWidgetPeer;
 
 enum class TCursor { crDefault, crHandPoint };
 
@@ -61,12 +62,8 @@ public:
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
 
-    // The Qt widget behind the control, for the platform layer and tests only.
-    QWidget* Widget() const { return FWidget; }
     // Controls with a window of their own lie above the painted ones, whatever their order.
     virtual bool IsWindowed() const { return false; }
-    // Places the control's widget on the form; called once by the layout loader.
-    void SetParentWidget(QWidget* parent);
 
     // Entry points for the widget's events; each runs the handler under the exception guard.
     void DoClick();
@@ -77,7 +74,6 @@ public:
     void DoMouseLeave();
 
 protected:
-    void SetWidget(QWidget* widget);
     // For controls whose widget must go before the rest of the control.
     void DestroyWidget();
     virtual void CaptionChanged() {}
@@ -85,7 +81,9 @@ protected:
     virtual void ColorChanged() {}
 
 private:
-    QWidget* FWidget = nullptr;
+    // The widget is reached through qt/Handles.h.
+    friend struct TQtHandles;
+    std::unique_ptr<TWidgetPeer> FPeer;
     std::string FCaption;
     std::string FHint;
     bool FShowHint = false;

@@ -1,4 +1,5 @@
 #include "qt/FormWidget.h"
+#include "qt/Handles.h"
 
 #include <QByteArray>
 #include <QList>
@@ -105,7 +106,7 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
     TForm* form = TForm::FromHandle(hWnd);
     if (!form)
         return;
-    auto* widget = static_cast<TFormWidget*>(form->Widget());
+    auto* widget = static_cast<TFormWidget*>(QtWidget(form));
     widget->AcceptFiles = fAccept != FALSE;
     widget->setAcceptDrops(widget->AcceptFiles);
 }

@@ -2,6 +2,8 @@
 
 #include "SysUtils.h"
 #include "qt/Bridge.h"
+#include "qt/Handles.h"
+#include "qt/Peers.h"
 
 #include <QBitmap>
 #include <QPainter>
@@ -36,7 +38,7 @@ protected:
         if (FImage->Picture.Empty())
             return;
         QPainter p(this);
-        const QPixmap& pm = FImage->Transparent ? Masked : FImage->Picture.Pixmap();
+        const QPixmap& pm = FImage->Transparent ? Masked : QtPixmap(FImage);
         if (FImage->Stretch)
             p.drawPixmap(rect(), pm);
         else if (FImage->Center)
@@ -66,9 +68,9 @@ protected:
 
 } // namespace
 
-TShape::TShape(TComponent* AOwner) : TControl(AOwner) { SetWidget(new ShapeWidget(this)); }
+TShape::TShape(TComponent* AOwner) : TControl(AOwner) { SetQtWidget(this, new ShapeWidget(this)); }
 
-TPicture::TPicture() : FPixmap(std::make_unique<QPixmap>()) {}
+TPicture::TPicture() : FPixmap(std::make_unique<TPixmapPeer>()) {}
 TPicture::~TPicture() = default;
 
 void TPicture::LoadFromResource(const std::string& path) {
@@ -81,12 +83,12 @@ bool TPicture::Empty() const { return FPixmap->isNull(); }
 int TPicture::Width() const { return FPixmap->width(); }
 int TPicture::Height() const { return FPixmap->height(); }
 
-TImage::TImage(TComponent* AOwner) : TControl(AOwner) { SetWidget(new ImageWidget(this)); }
+TImage::TImage(TComponent* AOwner) : TControl(AOwner) { SetQtWidget(this, new ImageWidget(this)); }
 
 void TImage::PictureChanged() {
-    auto* w = static_cast<ImageWidget*>(Widget());
+    auto* w = static_cast<ImageWidget*>(QtWidget(this));
     if (!Picture.Empty()) {
-        const QPixmap& pm = Picture.Pixmap();
+        const QPixmap& pm = QtPixmap(this);
         w->Masked = pm;
         if (Transparent) {
             const QColor key = pm.toImage().pixelColor(0, pm.height() - 1);
@@ -98,4 +100,4 @@ void TImage::PictureChanged() {
     w->update();
 }
 
-TBevel::TBevel(TComponent* AOwner) : TControl(AOwner) { SetWidget(new BevelWidget(this)); }
+TBevel::TBevel(TComponent* AOwner) : TControl(AOwner) { SetQtWidget(this, new BevelWidget(this)); }

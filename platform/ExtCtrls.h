@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class QPixmap;
+class TPixmapPeer;
 
 class TShape : public TControl {
 public:
@@ -28,10 +28,10 @@ public:
     bool Empty() const;
     int Width() const;
     int Height() const;
-    const QPixmap& Pixmap() const { return *FPixmap; }
 
 private:
-    std::unique_ptr<QPixmap> FPixmap;
+    friend struct TQtHandles;
+    std::unique_ptr<TPixmapPeer> FPixmap;
 };
 
 class TImage : public TControl {

@@ -1,6 +1,7 @@
 #include "FlatControls.h"
 
 #include "qt/Bridge.h"
+#include "qt/Handles.h"
 #include "qt/Paint.h"
 
 #include <QAbstractButton>
@@ -81,11 +82,11 @@ TFlatSpeedButton::TFlatSpeedButton(TComponent* AOwner) : TControl(AOwner) {
     w->setAttribute(Qt::WA_Hover);
     w->setFocusPolicy(Qt::NoFocus);
     QObject::connect(w, &QAbstractButton::clicked, [this] { DoClick(); });
-    SetWidget(w);
+    SetQtWidget(this, w);
 }
 
 void TFlatSpeedButton::CaptionChanged() {
-    static_cast<QAbstractButton*>(Widget())->setText(ToQString(Caption()));
+    static_cast<QAbstractButton*>(QtWidget(this))->setText(ToQString(Caption()));
 }
 
 TFlatCheckBox::TFlatCheckBox(TComponent* AOwner) : TControl(AOwner) {
@@ -94,16 +95,16 @@ TFlatCheckBox::TFlatCheckBox(TComponent* AOwner) : TControl(AOwner) {
     w->setCheckable(true);
     w->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(w, &QAbstractButton::clicked, [this] { DoClick(); });
-    SetWidget(w);
+    SetQtWidget(this, w);
 }
 
 bool TFlatCheckBox::Checked() const {
-    return static_cast<QAbstractButton*>(Widget())->isChecked();
+    return static_cast<QAbstractButton*>(QtWidget(this))->isChecked();
 }
 void TFlatCheckBox::SetChecked(bool value) {
-    static_cast<QAbstractButton*>(Widget())->setChecked(value);
+    static_cast<QAbstractButton*>(QtWidget(this))->setChecked(value);
 }
 
 void TFlatCheckBox::CaptionChanged() {
-    static_cast<QAbstractButton*>(Widget())->setText(ToQString(Caption()));
+    static_cast<QAbstractButton*>(QtWidget(this))->setText(ToQString(Caption()));
 }

@@ -1,6 +1,7 @@
 #include "FlatControls.h"
 
 #include "qt/Bridge.h"
+#include "qt/Handles.h"
 
 #include <QImage>
 #include <QPainter>
@@ -122,7 +123,7 @@ private:
 } // namespace
 
 TFlatGauge::TFlatGauge(TComponent* AOwner) : TControl(AOwner) {
-    SetWidget(new GaugeWidget(this));
+    SetQtWidget(this, new GaugeWidget(this));
 }
 
 void TFlatGauge::SetProgress(int value) {

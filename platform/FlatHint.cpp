@@ -1,6 +1,7 @@
 #include "FlatControls.h"
 
 #include "qt/Convert.h"
+#include "qt/Handles.h"
 #include "qt/Hints.h"
 
 #include <QCursor>
@@ -73,9 +74,9 @@ public:
         connect(&FHideTimer, &QTimer::timeout, this, [this] { Hide(); });
     }
     void Watch(TControl* control) {
-        FControls[control->Widget()] = control;
-        control->Widget()->installEventFilter(this);
-        control->Widget()->setMouseTracking(true);
+        FControls[QtWidget(control)] = control;
+        QtWidget(control)->installEventFilter(this);
+        QtWidget(control)->setMouseTracking(true);
     }
 
 protected:

@@ -99,7 +99,6 @@ TForm::~TForm() {
     FWidget.reset();
 }
 
-QWidget* TForm::Widget() const { return FWidget.get(); }
 int TForm::Left() const { return FWidget->x(); }
 int TForm::Top() const { return FWidget->y(); }
 int TForm::Width() const { return FWidget->width(); }
@@ -148,8 +147,8 @@ void TForm::Close() {
         return;
     }
     FWidget->hide();
-    if (FModalLoop)
-        FModalLoop->exit();
+    if (FWidget->ModalLoop)
+        FWidget->ModalLoop->exit();
 }
 
 TModalResult TForm::ShowModal() {
@@ -157,9 +156,9 @@ TModalResult TForm::ShowModal() {
     FWidget->setWindowModality(Qt::ApplicationModal);
     Show();
     QEventLoop loop;
-    FModalLoop = &loop;
+    FWidget->ModalLoop = &loop;
     loop.exec();
-    FModalLoop = nullptr;
+    FWidget->ModalLoop = nullptr;
     FWidget->hide();
     FWidget->setWindowModality(Qt::NonModal);
     if (FModalResult == TModalResult::mrNone)

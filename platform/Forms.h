@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-class QWidget;
 class TApplication;
+class TApplicationPeer;
 
 struct TMessage {
     UINT Msg = 0;
@@ -83,7 +83,6 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
 
-    QWidget* Widget() const;
     // Runs OnCreate; the application calls it once the constructor has finished.
     void DoCreate();
 
@@ -100,6 +99,7 @@ protected:
 
 private:
     friend class TFormWidget;
+    friend struct TQtHandles;
     friend class TApplication;
     [[noreturn]] static void ThrowMissing(const std::string& name);
     void ApplyProperties(const void* json, const TEventBindings& events);
@@ -110,7 +110,6 @@ private:
     bool FCenterOnFirstShow = false;
     bool FCenterOverMainForm = false;
     bool FShownOnce = false;
-    class QEventLoop* FModalLoop = nullptr;
     TModalResult FModalResult = TModalResult::mrNone;
 };
 
@@ -149,7 +148,7 @@ public:
 private:
     void FormCreated(TForm* form);
 
-    std::unique_ptr<class QApplication> FQtApp;
+    std::unique_ptr<TApplicationPeer> FQtApp;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
 };

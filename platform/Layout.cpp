@@ -10,6 +10,7 @@
 #include "StdCtrls.h"
 #include "qt/Convert.h"
 #include "qt/FormWidget.h"
+#include "qt/Handles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -264,7 +265,7 @@ struct Loader {
         auto* control = dynamic_cast<TControl*>(c);
         if (control) {
             control->SetFont(FormFont);
-            control->SetParentWidget(Form->Widget());
+            SetQtParent(control, QtWidget(Form));
         }
         for (auto it = o.begin(); it != o.end(); ++it) {
             const QString key = it.key();
@@ -292,7 +293,7 @@ struct Loader {
         if (auto* label = dynamic_cast<TLabel*>(c))
             label->AdjustBounds();
         if (control)
-            control->Widget()->raise();
+            QtWidget(control)->raise();
     }
 };
 
@@ -331,5 +332,5 @@ void TForm::LoadLayout(const std::string& name, const TEventBindings& events) {
     // Controls with windows of their own lie above the painted ones.
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* c = dynamic_cast<TControl*>(Components(i)); c && c->IsWindowed())
-            c->Widget()->raise();
+            QtWidget(c)->raise();
 }

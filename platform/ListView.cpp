@@ -1,6 +1,7 @@
 #include "ComCtrls.h"
 
 #include "qt/Bridge.h"
+#include "qt/Handles.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -184,7 +185,7 @@ TListView::TListView(TComponent* AOwner)
     view->setCornerButtonEnabled(false);
     view->setFrameStyle(QFrame::Box | QFrame::Plain);
     view->setLineWidth(1);
-    SetWidget(view);
+    SetQtWidget(this, view);
     ApplySettings();
 }
 
@@ -195,28 +196,28 @@ TListView::~TListView() {
 }
 
 ListModel* TListView::Model() const {
-    return static_cast<ListModel*>(static_cast<QTableView*>(Widget())->model());
+    return static_cast<ListModel*>(static_cast<QTableView*>(QtWidget(this))->model());
 }
 
 void TListView::SetColumns(const std::vector<TListColumn>& columns) {
     Model()->BeginReset();
     FColumns = columns;
     Model()->EndReset();
-    auto* header = static_cast<QTableView*>(Widget())->horizontalHeader();
+    auto* header = static_cast<QTableView*>(QtWidget(this))->horizontalHeader();
     for (size_t i = 0; i < FColumns.size(); ++i)
         header->resizeSection(static_cast<int>(i), FColumns[i].Width);
 }
 
 TListItem* TListView::Selected() const {
     Model()->CatchUp();
-    auto* view = static_cast<QTableView*>(Widget());
+    auto* view = static_cast<QTableView*>(QtWidget(this));
     const QModelIndexList rows = view->selectionModel()->selectedRows();
     return rows.isEmpty() ? nullptr : (*FItems)[rows.first().row()];
 }
 
 void TListView::SetSelected(TListItem* item) {
     Model()->CatchUp();
-    auto* view = static_cast<QTableView*>(Widget());
+    auto* view = static_cast<QTableView*>(QtWidget(this));
     const int row = item ? FItems->IndexOf(item) : -1;
     if (row < 0)
         view->clearSelection();
@@ -225,7 +226,7 @@ void TListView::SetSelected(TListItem* item) {
 }
 
 void TListView::ApplySettings() {
-    auto* view = static_cast<QTableView*>(Widget());
+    auto* view = static_cast<QTableView*>(QtWidget(this));
     view->setShowGrid(GridLines);
     view->setSelectionBehavior(RowSelect ? QAbstractItemView::SelectRows
                                          : QAbstractItemView::SelectItems);

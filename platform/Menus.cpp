@@ -2,11 +2,11 @@
 
 #include "qt/Convert.h"
 #include "qt/Guard.h"
+#include "qt/Handles.h"
+#include "qt/Peers.h"
 
-#include <QAction>
-#include <QMenu>
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FAction(new QAction()) {
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FAction(new TActionPeer()) {
     QObject::connect(FAction, &QAction::triggered, [this] { Click(); });
 }
 
@@ -27,13 +27,13 @@ void TMenuItem::Click() {
         Guarded([&] { OnClick(this); });
 }
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FMenu(new QMenu()) {}
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FMenu(new TMenuPeer()) {}
 
 TPopupMenu::~TPopupMenu() { delete FMenu; }
 
 void TPopupMenu::Add(TMenuItem* item) {
     FItems.push_back(item);
-    FMenu->addAction(item->Action());
+    FMenu->addAction(QtAction(item));
 }
 
 int TPopupMenu::Count() const { return static_cast<int>(FItems.size()); }

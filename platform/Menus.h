@@ -5,8 +5,8 @@
 
 #include <string>
 
-class QAction;
-class QMenu;
+class TActionPeer;
+class TMenuPeer;
 
 class TMenuItem : public TComponent {
 public:
@@ -22,10 +22,10 @@ public:
     void Click();
 
     TNotifyEvent OnClick;
-    QAction* Action() const { return FAction; }
 
 private:
-    QAction* FAction;
+    friend struct TQtHandles;
+    TActionPeer* FAction;
     std::string FCaption;
 };
 
@@ -41,9 +41,9 @@ public:
     void Popup(int X, int Y);
 
     TNotifyEvent OnPopup;
-    QMenu* Menu() const { return FMenu; }
 
 private:
-    QMenu* FMenu;
+    friend struct TQtHandles;
+    TMenuPeer* FMenu;
     std::vector<TMenuItem*> FItems;
 };

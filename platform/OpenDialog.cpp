@@ -5,6 +5,7 @@
 
 #include "qt/Convert.h"
 #include "qt/FileDialogs.h"
+#include "qt/Handles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@
 namespace {
 
 QWidget* DialogParent() {
-    return Application && Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
+    return Application && Application->MainForm() ? QtWidget(Application->MainForm()) : nullptr;
 }
 
 // The last accepted run's first path opens the next run in its folder, that file named;

@@ -3,6 +3,7 @@
 
 #include "qt/Convert.h"
 #include "qt/FileDialogs.h"
+#include "qt/Handles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ QString SuffixOf(const std::string& defaultExt) {
 }
 
 QWidget* MainWindow() {
-    return Application && Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
+    return Application && Application->MainForm() ? QtWidget(Application->MainForm()) : nullptr;
 }
 
 // The dialog offers the last chosen file; before any, the initial folder.

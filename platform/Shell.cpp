@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 #include "qt/Convert.h"
+#include "qt/Handles.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -94,7 +95,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     TForm* form = TForm::FromHandle(hWnd);
     if (!form)
         return FALSE;
-    QWidget* widget = form->Widget();
+    QWidget* widget = QtWidget(form);
     if (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST)
         SetStaysOnTop(widget, hWndInsertAfter == HWND_TOPMOST);
     if (!(uFlags & SWP_NOMOVE))

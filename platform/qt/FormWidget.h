@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +14,8 @@ public:
     explicit TFormWidget(TForm* form);
     TForm* Form() const { return FForm; }
     bool AcceptFiles = false;
+    // The loop a modal showing of the form runs; null when the form is not shown modally.
+    QEventLoop* ModalLoop = nullptr;
 
     // Deferred repaints of a window reach the screen at most once a frame: a batch changes the
     // status cells and the list for every file and lets the event loop run once per file, and

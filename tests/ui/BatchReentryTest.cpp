@@ -2,6 +2,7 @@
 // DigestFile, once per file.
 #include "BatchSupport.h"
 #include "Fixture.h"
+#include "qt/Handles.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -49,7 +50,7 @@ protected:
             rows.push_back(Digested(name));
         return rows;
     }
-    void ClickOpen() { QTest::mouseClick(form->openFsb->Widget(), Qt::LeftButton); }
+    void ClickOpen() { QTest::mouseClick(QtWidget(form->openFsb), Qt::LeftButton); }
 };
 
 TEST_F(BatchReentryTest, ADropQueuedDuringAnOpenBatchLandsBetweenItsRows) {
@@ -200,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"ExitInOpenBatch", false, false, [](TMainForm* f) { f->nExitClick(f->nExit); }},
         Ending{"ExitInDrop", true, false, [](TMainForm* f) { f->nExitClick(f->nExit); }},
         Ending{"CloseButtonInDrop", true, false,
-               [](TMainForm* f) { QTest::mouseClick(f->sbClose->Widget(), Qt::LeftButton); }},
-        Ending{"WindowClosedInOpenBatch", false, false, [](TMainForm* f) { f->Widget()->close(); }},
+               [](TMainForm* f) { QTest::mouseClick(QtWidget(f->sbClose), Qt::LeftButton); }},
+        Ending{"WindowClosedInOpenBatch", false, false, [](TMainForm* f) { QtWidget(f)->close(); }},
         Ending{"ExitInDropInsideOpenBatch", false, true,
                [](TMainForm* f) { f->nExitClick(f->nExit); }},
         Ending{"ExitInDropInsideDrop", true, true, [](TMainForm* f) { f->nExitClick(f->nExit); }}),

@@ -4,6 +4,7 @@
 
 #include "Fixture.h"
 #include "FrmMain_Unit1.h"
+#include "qt/Handles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -137,7 +138,7 @@ inline QByteArray UriList(const std::vector<std::string>& paths) {
 inline bool SendDrop(TMainForm* form, const QByteArray& uriList) {
     QMimeData data;
     data.setData("text/uri-list", uriList);
-    QWidget* target = form->Widget();
+    QWidget* target = QtWidget(form);
     const QPointF where(target->width() / 2.0, target->height() / 2.0);
     QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -155,7 +156,7 @@ inline void DropFiles(TMainForm* form, const std::vector<std::string>& paths) {
 
 // The text the checklist shows in a cell.
 inline QString Shown(TMainForm* form, int row, int column) {
-    auto* view = static_cast<QAbstractItemView*>(form->checkLv->Widget());
+    auto* view = static_cast<QAbstractItemView*>(QtWidget(form->checkLv));
     return view->model()->data(view->model()->index(row, column)).toString();
 }
 

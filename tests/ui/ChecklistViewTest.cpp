@@ -2,6 +2,7 @@
 // window's deferred repaints come at most once a frame while the gauge's come at once.
 #include "BatchSupport.h"
 #include "Fixture.h"
+#include "qt/Handles.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -14,10 +15,10 @@ protected:
     void SetUp() override {
         MainFormTest::SetUp();
         ShowMain();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
     }
     QAbstractItemModel* Model() {
-        return static_cast<QAbstractItemView*>(form->checkLv->Widget())->model();
+        return static_cast<QAbstractItemView*>(QtWidget(form->checkLv))->model();
     }
     TListItem* Append(const std::string& caption) {
         TListItem* item = form->checkLv->Items()->Add();
@@ -91,7 +92,7 @@ private:
 };
 
 TEST_F(ChecklistViewTest, TheGaugeRepaintsAtOnceEveryTime) {
-    PaintCounter counter(form->stepFg->Widget());
+    PaintCounter counter(QtWidget(form->stepFg));
     for (int v = 1; v <= 100; ++v)
         form->stepFg->SetProgress(v);
     EXPECT_EQ(counter.Paints(), 100);
@@ -101,7 +102,7 @@ TEST_F(ChecklistViewTest, TheGaugeRepaintsAtOnceEveryTime) {
 // painted far fewer times than it changed, and its last text is painted in the end.
 TEST_F(ChecklistViewTest, StatusCellsArePaintedAtMostOnceAFrame) {
     QTest::qWait(50);
-    PaintCounter counter(form->Label1->Widget());
+    PaintCounter counter(QtWidget(form->Label1));
     constexpr int changes = 200;
     for (int i = 1; i <= changes; ++i) {
         form->Label1->SetCaption("Sum is " + std::to_string(i) + " Files");

@@ -1,4 +1,5 @@
 #include "DigestFileSupport.h"
+#include "qt/Handles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -20,11 +21,11 @@ namespace fs = std::filesystem;
 
 GaugeWatcher::GaugeWatcher(TFlatGauge* gauge, std::string watchedFile)
     : FGauge(gauge), FWatchedFile(std::move(watchedFile)) {
-    FGauge->Widget()->installEventFilter(this);
+    QtWidget(FGauge)->installEventFilter(this);
 }
 
 GaugeWatcher::~GaugeWatcher() {
-    FGauge->Widget()->removeEventFilter(this);
+    QtWidget(FGauge)->removeEventFilter(this);
 }
 
 std::vector<int> GaugeWatcher::Values() const {
@@ -137,6 +138,6 @@ std::string DigestFileTest::WriteFile(const std::string& name, const std::string
 
 void DigestFileTest::ShowSettled() {
     ShowMain();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
     QCoreApplication::processEvents();
 }

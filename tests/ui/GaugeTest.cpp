@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "qt/Handles.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,7 +13,7 @@ namespace {
 class PaintRecorder : public QObject {
 public:
     explicit PaintRecorder(TFlatGauge* gauge) : FGauge(gauge) {
-        gauge->Widget()->installEventFilter(this);
+        QtWidget(gauge)->installEventFilter(this);
     }
     std::vector<int> Painted;
 
@@ -35,7 +36,7 @@ protected:
         QCoreApplication::processEvents();
         gauge = form->stepFg;
     }
-    QImage Picture() const { return gauge->Widget()->grab().toImage(); }
+    QImage Picture() const { return QtWidget(gauge)->grab().toImage(); }
     TFlatGauge* gauge = nullptr;
 };
 

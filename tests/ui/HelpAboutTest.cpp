@@ -1,6 +1,7 @@
 // The Help button and the About box.
 #include "Fixture.h"
 #include "Shell.h"
+#include "qt/Handles.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -38,7 +39,7 @@ class ShellTest : public MainFormTest {
         ShellExecuteSeam = nullptr;
         MainFormTest::TearDown();
     }
-    void Click(TControl* control) { QTest::mouseClick(control->Widget(), Qt::LeftButton); }
+    void Click(TControl* control) { QTest::mouseClick(QtWidget(control), Qt::LeftButton); }
 
     std::vector<TShellCommand> started;
     std::vector<Shown> shown;
@@ -187,11 +188,11 @@ TEST_F(AboutTest, HasTheLayoutsTexts) {
     for (const auto& c : controls) {
         SCOPED_TRACE(c.control->Name());
         EXPECT_EQ(c.control->Caption(), c.caption);
-        const QRect bounds = c.control->Widget()->geometry();
+        const QRect bounds = QtWidget(c.control)->geometry();
         if (dynamic_cast<TLabel*>(c.control)) {
             // A label keeps its place and takes its text's size, inside the frame.
             EXPECT_EQ(bounds.topLeft(), c.bounds.topLeft());
-            EXPECT_EQ(bounds.size(), c.control->Widget()->sizeHint());
+            EXPECT_EQ(bounds.size(), QtWidget(c.control)->sizeHint());
             EXPECT_LT(bounds.right(), 338);
         } else {
             EXPECT_EQ(bounds, c.bounds);
@@ -256,13 +257,13 @@ TEST_F(AboutTest, OkAndTheCloseGlyphBothClose) {
         SCOPED_TRACE(closer->Name());
         ShowAbout([&] { Click(closer); });
         // Hidden, not destroyed: the main window takes input again and the box can come back.
-        EXPECT_TRUE(form->Widget()->isVisible());
-        EXPECT_EQ(AboutForm->Widget()->windowModality(), Qt::NonModal);
+        EXPECT_TRUE(QtWidget(form)->isVisible());
+        EXPECT_EQ(QtWidget(AboutForm)->windowModality(), Qt::NonModal);
     }
 }
 
 QImage PictureOf(TImage* image) {
-    return image->Picture.Pixmap().toImage();
+    return QtPixmap(image).toImage();
 }
 
 // The box has no strip of its own: each showing copies the main window's, as it is then.
@@ -290,7 +291,7 @@ TEST_F(AboutTest, CopiesTheTitleStripAtEachShowing) {
 }
 
 TEST_F(AboutTest, AuthorLabelTurnsBlueUnderThePointerAndBlackAfter) {
-    QWidget* label = AboutForm->Label4->Widget();
+    QWidget* label = QtWidget(AboutForm->Label4);
     EXPECT_EQ(AboutForm->Label4->Font().Color, clWindowText);
     QEnterEvent enter(QPointF(5, 5), QPointF(120, 122), label->mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(label, &enter);
@@ -307,8 +308,8 @@ TEST_F(AboutTest, AnyPressOnTheAuthorOpensTheMailLink) {
     for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(button);
         started.clear();
-        QTest::mousePress(AboutForm->Label4->Widget(), button);
-        QTest::mouseRelease(AboutForm->Label4->Widget(), button);
+        QTest::mousePress(QtWidget(AboutForm->Label4), button);
+        QTest::mouseRelease(QtWidget(AboutForm->Label4), button);
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started[0].Program, "xdg-open");
         ASSERT_EQ(started[0].Arguments.size(), 1u);

@@ -1,4 +1,5 @@
 #include "SaveSupport.h"
+#include "qt/Handles.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -55,11 +56,11 @@ protected:
     // Right-clicks the checklist. While the menu is up, its items' states are read, then
     // `whileOpen` acts on it (by default it is closed untouched).
     MenuStates RightClickList(const std::function<void(QMenu*)>& whileOpen = {}) {
-        auto* list = qobject_cast<QAbstractScrollArea*>(form->checkLv->Widget());
+        auto* list = qobject_cast<QAbstractScrollArea*>(QtWidget(form->checkLv));
         QWidget* viewport = list->viewport();
         MenuStates states;
         QTimer::singleShot(0, [&] {
-            QMenu* menu = form->PopupMenu1->Menu();
+            QMenu* menu = QtMenu(form->PopupMenu1);
             states.shown = menu->isVisible();
             for (QAction* action : menu->actions())
                 if (!action->isSeparator())
@@ -235,7 +236,7 @@ public:
         for (TControl* c :
              {static_cast<TControl*>(form->Label1), static_cast<TControl*>(form->Label2),
               static_cast<TControl*>(form->Label3), static_cast<TControl*>(form->stepFg)})
-            c->Widget()->installEventFilter(this);
+            QtWidget(c)->installEventFilter(this);
     }
     std::vector<std::string> Entries;
 
@@ -244,7 +245,7 @@ protected:
         if (event->type() == QEvent::Paint) {
             // Beside the gauge stand the cells' texts as they are at that moment, painted
             // before or not yet.
-            if (watched == FForm->stepFg->Widget())
+            if (watched == QtWidget(FForm->stepFg))
                 Entries.push_back("gauge " + std::to_string(FForm->stepFg->Progress()) + " [" +
                                   Text(FForm->Label1) + "|" + Text(FForm->Label2) + "|" +
                                   Text(FForm->Label3) + "]");
@@ -256,7 +257,7 @@ protected:
 
 private:
     static std::string Text(TLabel* label) {
-        return static_cast<QLabel*>(label->Widget())->text().toStdString();
+        return static_cast<QLabel*>(QtWidget(label))->text().toStdString();
     }
     TMainForm* FForm;
 };
@@ -267,7 +268,7 @@ TEST_F(ListMenu, RemovalsPaintOnlyFinalTexts) {
     for (const bool clearAll : {false, true}) {
         SCOPED_TRACE(clearAll ? "Clear All" : "Clear Selected");
         ShowMain();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
         AddRows(1);
         Select(0);
         FillCells("Completed");

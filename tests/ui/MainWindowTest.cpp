@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "qt/Handles.h"
 
 #include <QApplication>
 #include <QImage>
@@ -30,7 +31,7 @@ TEST_F(MainFormTest, StartsAsTheLayoutDescribes) {
 
 TEST_F(MainFormTest, FrameIsBlackOverTheFaceColour) {
     ShowMain();
-    QWidget* w = form->Widget();
+    QWidget* w = QtWidget(form);
     EXPECT_EQ(PixelAt(w, 0, 150), QColor(0, 0, 0));
     EXPECT_EQ(PixelAt(w, 596, 150), QColor(0, 0, 0));
     EXPECT_EQ(PixelAt(w, 10, 243), QColor(218, 216, 209));
@@ -56,19 +57,19 @@ TEST_F(MainFormTest, ControlsStandWhereTheUserSeesThem) {
         {form->Shape4, {394, 277, 201, 19}},    {form->Shape1, {0, 0, 597, 298}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.control->Widget()->geometry(), c.where) << c.control->Name();
-    EXPECT_EQ(form->titleLb->Widget()->pos(), QPoint(24, 6));
-    EXPECT_EQ(form->Label1->Widget()->pos(), QPoint(5, 280));
-    EXPECT_EQ(form->Label2->Widget()->pos(), QPoint(193, 280));
-    EXPECT_EQ(form->Label3->Widget()->pos(), QPoint(397, 280));
+        EXPECT_EQ(QtWidget(c.control)->geometry(), c.where) << c.control->Name();
+    EXPECT_EQ(QtWidget(form->titleLb)->pos(), QPoint(24, 6));
+    EXPECT_EQ(QtWidget(form->Label1)->pos(), QPoint(5, 280));
+    EXPECT_EQ(QtWidget(form->Label2)->pos(), QPoint(193, 280));
+    EXPECT_EQ(QtWidget(form->Label3)->pos(), QPoint(397, 280));
 }
 
 // The list and the check box have windows of their own and lie above the painted controls.
 TEST_F(MainFormTest, WindowedControlsLieOnTop) {
     ShowMain();
-    QWidget* w = form->Widget();
-    EXPECT_TRUE(form->checkLv->Widget()->isAncestorOf(w->childAt(300, 100)));
-    EXPECT_EQ(w->childAt(20, 256), form->ontopFcb->Widget());
+    QWidget* w = QtWidget(form);
+    EXPECT_TRUE(QtWidget(form->checkLv)->isAncestorOf(w->childAt(300, 100)));
+    EXPECT_EQ(w->childAt(20, 256), QtWidget(form->ontopFcb));
 }
 
 TEST_F(MainFormTest, OnlyTheButtonsAndOnTopShowHints) {
@@ -92,14 +93,14 @@ QWidget* VisibleHintWindow() {
 
 TEST_F(MainFormTest, HintShowsAfterThePointerRestsAndNotOnTheList) {
     ShowMain();
-    if (!QTest::qWaitForWindowExposed(form->Widget()))
+    if (!QTest::qWaitForWindowExposed(QtWidget(form)))
         GTEST_SKIP() << "the window is not exposed on this platform";
-    QTest::mouseMove(form->openFsb->Widget(), QPoint(30, 10));
+    QTest::mouseMove(QtWidget(form->openFsb), QPoint(30, 10));
     QTest::qWait(200);
     EXPECT_EQ(VisibleHintWindow(), nullptr) << "too early";
     EXPECT_TRUE(QTest::qWaitFor([] { return VisibleHintWindow() != nullptr; }, 2000));
 
-    QTest::mouseMove(form->checkLv->Widget(), QPoint(200, 100));
+    QTest::mouseMove(QtWidget(form->checkLv), QPoint(200, 100));
     EXPECT_TRUE(QTest::qWaitFor([] { return VisibleHintWindow() == nullptr; }, 2000));
     QTest::qWait(900);
     EXPECT_EQ(VisibleHintWindow(), nullptr);

@@ -1,6 +1,7 @@
 // The open batch through Qt's own file dialog, typed into as a user would.
 #include "BatchSupport.h"
 #include "Fixture.h"
+#include "qt/Handles.h"
 
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -87,14 +88,14 @@ protected:
     void SetUp() override {
         MainFormTest::SetUp();
         ShowMain();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
     }
     // The dialog leaves the process in the folder it browsed to, which goes with the test.
     void TearDown() override {
         QDir::setCurrent(startedIn);
         MainFormTest::TearDown();
     }
-    void ClickOpen() { QTest::mouseClick(form->openFsb->Widget(), Qt::LeftButton); }
+    void ClickOpen() { QTest::mouseClick(QtWidget(form->openFsb), Qt::LeftButton); }
     std::string File(const TempFiles& dir, const std::string& name) {
         return dir.Write(name, ContentFor(name));
     }

@@ -1,6 +1,7 @@
 // What ShellExecuteA starts, and that it starts it without a shell; SetWindowPos's place and size.
 #include "Shell.h"
 #include "Fixture.h"
+#include "qt/Handles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,13 +104,13 @@ TEST(ShellCommand, StartsTheProgramWithoutAShell) {
 
 TEST_F(MainFormTest, SetWindowPosMovesAndSizesUnlessTold) {
     ShowMain();
-    const QRect before = form->Widget()->geometry();
+    const QRect before = QtWidget(form)->geometry();
     SetWindowPos(form->Handle(), HWND_NOTOPMOST, 10, 20, 300, 100, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(form->Widget()->geometry(), before);
+    EXPECT_EQ(QtWidget(form)->geometry(), before);
     SetWindowPos(form->Handle(), HWND_NOTOPMOST, 10, 20, 300, 100, SWP_NOSIZE);
-    EXPECT_EQ(form->Widget()->geometry(), QRect(QPoint(10, 20), before.size()));
+    EXPECT_EQ(QtWidget(form)->geometry(), QRect(QPoint(10, 20), before.size()));
     SetWindowPos(form->Handle(), HWND_NOTOPMOST, 0, 0, 300, 100, SWP_NOMOVE);
-    EXPECT_EQ(form->Widget()->geometry(), QRect(10, 20, 300, 100));
+    EXPECT_EQ(QtWidget(form)->geometry(), QRect(10, 20, 300, 100));
 }
 
 } // namespace

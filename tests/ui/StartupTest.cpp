@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "qt/Handles.h"
 
 #include <QTest>
 #include <string>
@@ -82,8 +83,8 @@ TEST_F(MainFormTest, ExceptionFromAHandlerIsShownAndTheProgramRunsOn) {
         throw Exception("Cannot create file /x/y.md5");
     };
     ShowMain();
-    QTest::mouseClick(form->openFsb->Widget(), Qt::LeftButton);
-    QTest::mouseClick(form->openFsb->Widget(), Qt::LeftButton);
+    QTest::mouseClick(QtWidget(form->openFsb), Qt::LeftButton);
+    QTest::mouseClick(QtWidget(form->openFsb), Qt::LeftButton);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(shown[0].text, "Cannot create file /x/y.md5.");
@@ -91,7 +92,7 @@ TEST_F(MainFormTest, ExceptionFromAHandlerIsShownAndTheProgramRunsOn) {
     EXPECT_EQ(shown[0].flags, MB_OK | MB_ICONERROR);
 
     form->saveFsb->OnClick = [](TObject*) { throw 42; };
-    QTest::mouseClick(form->saveFsb->Widget(), Qt::LeftButton);
+    QTest::mouseClick(QtWidget(form->saveFsb), Qt::LeftButton);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2].text, "");
 }

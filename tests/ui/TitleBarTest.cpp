@@ -1,5 +1,6 @@
 // The home-made title bar: dragging, rolling up, minimizing, closing and "On Top".
 #include "Fixture.h"
+#include "qt/Handles.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,9 +16,9 @@ namespace {
 
 class TitleBarTest : public MainFormTest {
   protected:
-    QWidget* Window() const { return form->Widget(); }
+    QWidget* Window() const { return QtWidget(form); }
     QPoint Place() const { return {form->Left(), form->Top()}; }
-    void Click(TControl* control) { QTest::mouseClick(control->Widget(), Qt::LeftButton); }
+    void Click(TControl* control) { QTest::mouseClick(QtWidget(control), Qt::LeftButton); }
 
     // Presses `button` at `at` (window coordinates) on whatever control lies there, moves the
     // pointer by each step in turn on the screen and releases it. Like the window system, it
@@ -61,7 +62,7 @@ TEST_P(TitleDragTest, WindowFollowsThePointer) {
         Click(form->sbScroll);
     TControl* expected =
         std::string(point.name) == "title" ? static_cast<TControl*>(form->titleLb) : form->titleImg;
-    ASSERT_EQ(Window()->childAt(point.at), expected->Widget());
+    ASSERT_EQ(Window()->childAt(point.at), QtWidget(expected));
     const QPoint start = Place();
     const QSize size = Window()->size();
 
@@ -92,12 +93,12 @@ TEST_F(TitleBarTest, PressesOffTheStripDoNotDrag) {
         QPoint at;
         QWidget* control;
     } points[] = {
-        {"glyph", {10, 11}, form->Image2->Widget()},
-        {"roll button", {549, 13}, form->sbScroll->Widget()},
-        {"minimize button", {566, 13}, form->sbMin->Widget()},
-        {"close button", {585, 13}, form->sbClose->Widget()},
-        {"frame just below the strip", {300, 23}, form->Shape1->Widget()},
-        {"status cell", {100, 287}, form->Shape2->Widget()},
+        {"glyph", {10, 11}, QtWidget(form->Image2)},
+        {"roll button", {549, 13}, QtWidget(form->sbScroll)},
+        {"minimize button", {566, 13}, QtWidget(form->sbMin)},
+        {"close button", {585, 13}, QtWidget(form->sbClose)},
+        {"frame just below the strip", {300, 23}, QtWidget(form->Shape1)},
+        {"status cell", {100, 287}, QtWidget(form->Shape2)},
     };
     for (const auto& p : points) {
         SCOPED_TRACE(p.name);
@@ -115,7 +116,7 @@ TEST_F(TitleBarTest, ReleaseEndsTheDrag) {
     ShowMain();
     Drag({300, 10}, Qt::LeftButton, {{10, 10}});
     const QPoint start = Place();
-    QWidget* strip = form->titleImg->Widget();
+    QWidget* strip = QtWidget(form->titleImg);
     QMouseEvent move(QEvent::MouseMove, QPointF(320, 40), strip->mapToGlobal(QPointF(320, 40)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &move);
