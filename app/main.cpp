@@ -1,28 +1,53 @@
-// Process entry: one copy per executable file, the two windows, the message loop.
+// Process entry: the command line, one copy per executable file, the two windows, the
+// message loop.
 #include "About_Unit1.h"
+#include "CommandLine.h"
 #include "FrmMain_Unit1.h"
+#include "HandOver.h"
 #include "Windows.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 const char* const AlreadyRunningText = "Korvane 已经在运行中";
 const char* const AlreadyRunningCaption = "注意";
 
-int WinMain() {
+// How long a second copy waits for the running one to take its names before it shows the
+// notice instead.
+constexpr std::chrono::seconds HandOverPatience{5};
+
+int WinMain(const std::vector<std::string>& files) {
     try {
         const std::string exeName = Application->ExeName();
         HANDLE mutex = CreateMutexA(nullptr, TRUE, exeName.c_str());
-        if (GetLastError() == ERROR_ALREADY_EXISTS) {
-            Application->MessageBox(AlreadyRunningText, AlreadyRunningCaption,
-                                    MB_OK | MB_ICONINFORMATION);
+        const DWORD lockError = GetLastError();
+        if (lockError == ERROR_ALREADY_EXISTS) {
+            // Names go to the running copy; without names, or when it does not take them in
+            // time, the user is told as before.
+            if (files.empty() || !HandOver(exeName, files, HandOverPatience))
+                Application->MessageBox(AlreadyRunningText, AlreadyRunningCaption,
+                                        MB_OK | MB_ICONINFORMATION);
             ReleaseMutex(mutex);
             std::exit(0);
         }
         Application->Initialize();
         Application->CreateForm(MainForm);
         Application->CreateForm(AboutForm);
+        // Only the holder of the lock may replace what stands under the channel's name; a copy
+        // running unguarded runs without the channel too.
+        if (mutex != nullptr && lockError == ERROR_SUCCESS)
+            ListenForHandOver(MainForm, exeName);
+        // Handled once the loop runs, after the window is shown, as a drop of these files.
+        if (!files.empty())
+            PostDroppedNames(MainForm, files);
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(&e);
@@ -33,10 +58,45 @@ int WinMain() {
     return 0;
 }
 
+std::optional<std::string> WorkingFolder() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr)
+            return std::string(buffer.data());
+        if (errno != ERANGE)
+            return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Written whole or the exit code says it was not, as `korvane --help >/dev/full` should.
+int Print(const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    return written ? 0 : 1;
+}
+
 } // namespace
 
-// Arguments are not read: files come in through the Open dialog and drops only.
+// The command line is read before anything needs a display, so --help and --version work
+// without one. Qt is given the program's name alone: a file named like one of Qt's own options
+// ("-platform", "-stylesheet") is a file, not an instruction to Qt.
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    return WinMain();
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const TCommandLine line = ParseCommandLine(args, WorkingFolder());
+    switch (line.Action) {
+    case TCommandLine::TAction::Help:
+        return Print(UsageText());
+    case TCommandLine::TAction::Version:
+        return Print(VersionText());
+    case TCommandLine::TAction::Refuse:
+        std::fprintf(stderr, "%s\n", line.Message.c_str());
+        return 2;
+    case TCommandLine::TAction::Run:
+        break;
+    }
+    char name[] = "korvane";
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : name, nullptr};
+    TApplication application(qtArgc, qtArgv);
+    return WinMain(line.Files);
 }

@@ -7,10 +7,13 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -26,6 +29,27 @@ constexpr int ArrowWidth = 12;
 
 const TFlatHint& Style() { return ActiveStyle ? *ActiveStyle : DefaultStyle; }
 
+constexpr int BelowPointer = 20; // a hint's top below the pointer
+constexpr int AbovePointer = 4;  // its bottom above the pointer when there is no room below
+
+// Below the pointer, moved inside the available area of the pointer's screen as tooltips are:
+// left from the right edge, above the pointer at the bottom edge.
+QPoint Placed(const QPoint& pointer, const QSize& size) {
+    const QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QPoint at = pointer + QPoint(0, BelowPointer);
+    if (!screen)
+        return at;
+    const QRect area = screen->availableGeometry();
+    if (at.y() + size.height() > area.bottom() + 1)
+        at.setY(pointer.y() - AbovePointer - size.height());
+    at.setX(std::min(at.x(), area.right() + 1 - size.width()));
+    at.setX(std::max(at.x(), area.left()));
+    at.setY(std::max(at.y(), area.top()));
+    return at;
+}
+
 class HintWindow : public QWidget {
 public:
     HintWindow() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint) {
@@ -38,7 +62,7 @@ public:
         const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, s.MaxHintWidth, 1000),
                                                         Qt::TextWordWrap, text);
         resize(bounds.width() + ArrowWidth + 10, bounds.height() + 6);
-        move(at);
+        move(Placed(at, size()));
         show();
         update();
     }
@@ -119,7 +143,7 @@ private:
             Hide();
             return;
         }
-        FWindow.ShowText(ToQString(it->second->Hint()), QCursor::pos() + QPoint(0, 20));
+        FWindow.ShowText(ToQString(it->second->Hint()), QCursor::pos());
         FHideTimer.start(HidePause);
     }
     void Hide() {

@@ -1,6 +1,8 @@
 #include "Forms.h"
 
+#include "qt/Convert.h"
 #include "qt/FormWidget.h"
+#include "qt/Handles.h"
 #include "qt/Guard.h"
 
 #include <QCloseEvent>
@@ -12,6 +14,21 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+
+namespace {
+
+// A box shown over the main window belongs to it, so that window lists and task bars take it
+// for part of the program rather than a window of its own.
+void BelongToMainForm(QWidget* box) {
+    const TForm* main = Application ? Application->MainForm() : nullptr;
+    if (!main || QtWidget(main) == box)
+        return;
+    box->winId();
+    QtWidget(main)->winId();
+    box->windowHandle()->setTransientParent(QtWidget(main)->windowHandle());
+}
+
+} // namespace
 
 QEvent::Type MessageEvent::Kind() {
     static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -25,6 +42,7 @@ MessageEvent::~MessageEvent() {
 
 TFormWidget::TFormWidget(TForm* form)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), FForm(form) {
+    setPalette(FixedPalette());
     FNextFrame.setSingleShot(true);
     QObject::connect(&FNextFrame, &QTimer::timeout, this, [this] {
         QEvent paint(QEvent::UpdateRequest);
@@ -154,6 +172,7 @@ void TForm::Close() {
 TModalResult TForm::ShowModal() {
     FModalResult = TModalResult::mrNone;
     FWidget->setWindowModality(Qt::ApplicationModal);
+    BelongToMainForm(FWidget.get());
     Show();
     QEventLoop loop;
     FWidget->ModalLoop = &loop;

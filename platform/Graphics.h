@@ -12,7 +12,9 @@ constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clWhite = RGB(255, 255, 255);
 constexpr TColor clBlue = RGB(0, 0, 255);
 constexpr TColor clNavy = RGB(0, 0, 128);
-// System colours resolve through the palette when painted.
+// System colours. Each paints as one fixed colour, that of the classic desktop the layouts were
+// drawn for, whatever palette the user's desktop gives: the layouts pair them with fixed
+// colours (dark text on a light face), and a dark palette would leave text unreadable.
 constexpr TColor clBtnFace = -2147483633;
 constexpr TColor clWindowText = -2147483640;
 

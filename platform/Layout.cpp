@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -61,6 +62,7 @@ struct Loader {
     const TEventBindings& Events;
     TFont FormFont;
     std::vector<std::pair<TControl*, std::string>> PopupRefs;
+    std::vector<std::pair<int, TControl*>> TabStops; // by tab order
 
     template <class Map> auto Handler(const Map& map, const QJsonValue& v) const {
         const auto it = map.find(Str(v));
@@ -98,7 +100,7 @@ struct Loader {
         else if (key == "Cursor")
             c->SetCursor(v.toString() == "crHandPoint" ? TCursor::crHandPoint : TCursor::crDefault);
         else if (key == "TabOrder")
-            ; // tab order follows the order of the layout
+            TabStops.emplace_back(v.toInt(), c);
         else if (key == "OnClick")
             c->OnClick = Handler(Events.Notify, v);
         else if (key == "OnMouseEnter")
@@ -297,6 +299,14 @@ struct Loader {
     }
 };
 
+// Tab and Shift+Tab go round the controls that have a tab order, in that order.
+void ChainTabStops(std::vector<std::pair<int, TControl*>> stops) {
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(QtWidget(stops[i - 1].second), QtWidget(stops[i].second));
+}
+
 } // namespace
 
 void TForm::LoadLayout(const std::string& name, const TEventBindings& events) {
@@ -309,8 +319,10 @@ void TForm::LoadLayout(const std::string& name, const TEventBindings& events) {
         Fail(name + ": " + error.errorString().toStdString());
     const QJsonObject form = doc.object();
 
-    Loader loader{this, events, Font(form["Font"], TFont{}), {}};
+    Loader loader{this, events, Font(form["Font"], TFont{}), {}, {}};
     FCaption = Bytes(form["Caption"]);
+    // The window's name in window lists; the main window's becomes the application's title.
+    FWidget->setWindowTitle(ToQString(FCaption));
     FWidget->resize(form["ClientWidth"].toInt(), form["ClientHeight"].toInt());
     FWidget->setFont(ToQFont(loader.FormFont));
     const QString position = form["Position"].toString();
@@ -333,4 +345,5 @@ void TForm::LoadLayout(const std::string& name, const TEventBindings& events) {
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* c = dynamic_cast<TControl*>(Components(i)); c && c->IsWindowed())
             QtWidget(c)->raise();
+    ChainTabStops(loader.TabStops);
 }

@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 
@@ -99,7 +101,81 @@ namespace {
 class ListWidget : public Bridged<QTableView> {
 public:
     explicit ListWidget(TListView* view) : Bridged(view) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        FPressed = indexAt(e->position().toPoint());
+        Bridged::mousePressEvent(e);
+    }
+    // A press on the selected row leaves the selecting to the release, which selects the row
+    // under the pointer then. When the pressed row went in between (Clear Selected from the menu
+    // that the press opened), the row now there was never pressed: nothing is selected.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (event && event->type() == QEvent::MouseButtonRelease && FPressed != index)
+            return QItemSelectionModel::NoUpdate;
+        return Bridged::selectionCommand(index, event);
+    }
+
+private:
+    QPersistentModelIndex FPressed;
 };
+
+// Rows are selected whole: no cell of a row is ever framed on its own as the current one.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
+// A report view's headers: captions at the left, on the button face, flat, one line between
+// sections and one beneath them; the same under every style and desktop palette.
+class FlatHeader : public QHeaderView {
+public:
+    explicit FlatHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    static constexpr int TextMargin = 6;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(viewport());
+        p.fillRect(viewport()->rect(), ToQColor(clBtnFace));
+        p.setFont(font());
+        for (int section = 0; section < count(); ++section)
+            if (!isSectionHidden(section))
+                Section(p, section);
+        p.setPen(ToQColor(clBtnShadow));
+        const int bottom = viewport()->height() - 1;
+        p.drawLine(0, bottom, viewport()->width() - 1, bottom);
+    }
+
+private:
+    void Section(QPainter& p, int section) const {
+        const QRect r(sectionViewportPosition(section), 0, sectionSize(section),
+                      viewport()->height());
+        p.setPen(ToQColor(clBtnShadow));
+        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        p.setPen(ToQColor(clBtnText));
+        const QString text = model()->headerData(section, orientation()).toString();
+        const QRect box = r.adjusted(TextMargin, 0, -TextMargin, -1);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, box.width()));
+    }
+};
+
+// Before `row` is removed. The view would make the next row current in place of a removed one
+// and, with single selection, select it too; the platform's list leaves no row selected until
+// the user picks one.
+void ForgetCurrent(const TListView& list, int row) {
+    QItemSelectionModel* selection = static_cast<QTableView*>(QtWidget(&list))->selectionModel();
+    if (selection->currentIndex().isValid() && selection->currentIndex().row() == row)
+        selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+}
 
 } // namespace
 
@@ -151,6 +227,7 @@ TListItem* TListItems::Add() {
 void TListItems::Delete(int index) {
     if (index < 0 || index >= Count())
         return;
+    ForgetCurrent(*FView, index);
     const bool shown = FView->Model()->BeginRemove(index);
     FRows[static_cast<size_t>(index)]->FOwner = nullptr;
     FRows.erase(FRows.begin() + index);
@@ -177,8 +254,12 @@ int TListItems::IndexOf(const TListItem* item) const {
 TListView::TListView(TComponent* AOwner)
     : TControl(AOwner), FItems(std::make_unique<TListItems>(this)) {
     auto* view = new ListWidget(this);
+    view->setHorizontalHeader(new FlatHeader(view));
     view->setModel(new ListModel(this));
     view->model()->setParent(view);
+    view->setItemDelegate(new RowDelegate(view));
+    // Tab leaves the list for the window's next control; arrows move within it.
+    view->setTabKeyNavigation(false);
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->setWordWrap(false);

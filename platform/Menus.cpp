@@ -14,9 +14,11 @@ TMenuItem::~TMenuItem() { delete FAction; }
 
 void TMenuItem::SetCaption(const std::string& value) {
     FCaption = value;
-    FAction->setSeparator(value == "-");
+    const bool separator = value == "-";
+    FAction->setSeparator(separator);
+    // A separator is a bare line: styles draw a separator's text beside its line as a heading.
     // Captions are shown as they stand: no accelerator letters are made from them.
-    FAction->setText(ToQString(value).replace('&', "&&"));
+    FAction->setText(separator ? QString() : ToQString(value).replace('&', "&&"));
 }
 
 bool TMenuItem::Enabled() const { return FAction->isEnabled(); }

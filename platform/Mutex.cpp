@@ -55,9 +55,9 @@ int OpenLockFile(int folder, std::string_view name) {
 
 } // namespace
 
-std::string MutexFileName(std::string_view mutexName) {
+std::string NameHash(std::string_view name) {
     std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const char c : mutexName) {
+    for (const char c : name) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3u;
     }
@@ -65,7 +65,11 @@ std::string MutexFileName(std::string_view mutexName) {
     std::string hex(16, '0');
     for (int i = 15; i >= 0; --i, hash >>= 4)
         hex[static_cast<std::size_t>(i)] = digits[hash & 0xf];
-    return "korvane-" + hex + ".lock";
+    return hex;
+}
+
+std::string MutexFileName(std::string_view mutexName) {
+    return "korvane-" + NameHash(mutexName) + ".lock";
 }
 
 // The lock stands for the mutex's existence, so it is taken whatever bInitialOwner says; the

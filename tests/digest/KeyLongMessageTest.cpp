@@ -3,8 +3,6 @@
 #include "Key.h"
 #include "Md5Support.h"
 
-#include <QByteArrayView>
-#include <QCryptographicHash>
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -29,7 +27,7 @@ TEST(Md5LongMessage, CountCarriesIntoTheHighWordAndTheDigestStaysStandard) {
 
     MD5_CTX context;
     MD5Init(&context);
-    QCryptographicHash oracle(QCryptographicHash::Md5);
+    Md5Oracle oracle;
 
     std::uint64_t fed = 0;
     std::size_t offset = 0;
@@ -38,7 +36,7 @@ TEST(Md5LongMessage, CountCarriesIntoTheHighWordAndTheDigestStaysStandard) {
         piece = std::min<std::size_t>({piece, pool.size() - offset, kTotal - fed});
         const unsigned char* bytes = pool.data() + offset;
         MD5Update(&context, bytes, static_cast<unsigned int>(piece));
-        oracle.addData(QByteArrayView(bytes, static_cast<qsizetype>(piece)));
+        oracle.Add(bytes, piece);
         fed += piece;
         offset = (offset + piece) % pool.size();
     }
@@ -50,7 +48,7 @@ TEST(Md5LongMessage, CountCarriesIntoTheHighWordAndTheDigestStaysStandard) {
 
     unsigned char digest[16];
     MD5Final(digest, &context);
-    EXPECT_EQ(ToHex(digest), oracle.result().toHex().toStdString());
+    EXPECT_EQ(ToHex(digest), oracle.Hex());
 }
 
 // Anonymous memory that is only read is backed by the kernel's one shared zero page: a message
@@ -90,12 +88,12 @@ TEST(Md5LongMessage, OnePieceOfMoreThan2To29BytesCountsExactly) {
     EXPECT_EQ(context.count[0], static_cast<std::uint32_t>(bits));
     EXPECT_EQ(context.count[1], static_cast<std::uint32_t>(bits >> 32));
 
-    QCryptographicHash oracle(QCryptographicHash::Md5);
-    oracle.addData(QByteArrayView(zeros.data(), 27));
-    oracle.addData(QByteArrayView(zeros.data(), static_cast<qsizetype>(kSize)));
+    Md5Oracle oracle;
+    oracle.Add(zeros.data(), 27);
+    oracle.Add(zeros.data(), kSize);
     unsigned char digest[16];
     MD5Final(digest, &context);
-    EXPECT_EQ(ToHex(digest), oracle.result().toHex().toStdString());
+    EXPECT_EQ(ToHex(digest), oracle.Hex());
 }
 
 } // namespace

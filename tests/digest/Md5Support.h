@@ -1,6 +1,10 @@
-// Shared by the engine's tests: the independent oracle, message generation and hex output.
+// Shared by the engine's tests: messages as the engine takes them, hex output and split sizes.
+// The oracle and the random bytes are every test's (common/).
 #ifndef KORVANE_TESTS_DIGEST_MD5SUPPORT_H
 #define KORVANE_TESTS_DIGEST_MD5SUPPORT_H
+
+#include "Files.h"
+#include "Md5Oracle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +18,11 @@ using Bytes = std::vector<unsigned char>;
 // Lowercase hex of a 16-byte digest, high four bits of each byte first.
 std::string ToHex(const unsigned char digest[16]);
 
-// The digest of `message` from Qt's own MD5, which shares no code with the engine.
-std::string OracleMd5(const Bytes& message);
-
-// Reproducible pseudo-random bytes; different seeds give unrelated messages.
-Bytes RandomBytes(std::size_t size, std::uint32_t seed);
+// The common random bytes as a message.
+inline Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
+    const std::string bytes = ::RandomBytes(size, seed);
+    return Bytes(bytes.begin(), bytes.end());
+}
 
 // A small, fast generator for choosing piece sizes, so that a failing case can be replayed.
 class SplitRng {

@@ -101,8 +101,7 @@ e2e_pass "after the first ended normally a new start runs as the first"
 kill -KILL "$killed"
 e2e_wait_exit "$killed"
 [ "$E2E_CODE" = 137 ] || e2e_fail "kill -9 did not end the copy: $E2E_CODE"
-# Arguments are not read: a start with file names comes up as usual.
-as_first after-kill "$E2E_PROGRAM" "$E2E_TMP/some file.txt" --help
+as_first after-kill "$E2E_PROGRAM"
 last=$E2E_PID last_window=$E2E_WINDOW
 as_second guarded-again "$E2E_PROGRAM"
 close after-kill "$last_window" "$last"

@@ -2,21 +2,20 @@
 // dialog's user and real drops on the main window.
 #pragma once
 
+#include "Files.h"
 #include "Fixture.h"
 #include "FrmMain_Unit1.h"
+#include "Md5Oracle.h"
+#include "Seam.h"
 #include "qt/Handles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QByteArray>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTest>
 #include <deque>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,44 +23,9 @@
 
 #include <gtest/gtest.h>
 
-// A folder of files that goes with the test. Paths are bytes, as the program handles them.
-class TempFiles {
-public:
-    TempFiles() {
-        EXPECT_TRUE(FDir.isValid());
-        FDir.setAutoRemove(false);
-    }
-    // Qt's own removal passes over names that are not UTF-8; the file system's calls do not.
-    ~TempFiles() { std::filesystem::remove_all(Root()); }
-    TempFiles(const TempFiles&) = delete;
-    TempFiles& operator=(const TempFiles&) = delete;
-    std::string Root() const { return QFile::encodeName(FDir.path()).toStdString(); }
-    std::string Path(const std::string& name) const { return Root() + "/" + name; }
-    // Writes `content` under `name` (bytes, sub-folders allowed once made) and returns its path.
-    std::string Write(const std::string& name, const QByteArray& content) const {
-        const std::string path = Path(name);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(f, nullptr) << path;
-        if (f) {
-            std::fwrite(content.constData(), 1, static_cast<size_t>(content.size()), f);
-            std::fclose(f);
-        }
-        return path;
-    }
-    std::string MakeFolder(const std::string& name) const {
-        const std::string path = Path(name);
-        EXPECT_TRUE(QDir().mkpath(QFile::decodeName(path.c_str())));
-        return path;
-    }
-
-private:
-    QTemporaryDir FDir;
-};
-
-// The digest a correct MD5 gives, from Qt's own implementation.
-inline std::string Md5Of(const QByteArray& content) {
-    return QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex().toStdString();
-}
+// Older names of the common folder and oracle, kept while tests written against them are merged.
+using TempFiles = TempFolder;
+inline std::string Md5Of(const QByteArray& content) { return OracleMd5(content); }
 
 // Some distinct content per name.
 inline QByteArray ContentFor(const std::string& name, int size = 3000) {
@@ -91,12 +55,7 @@ inline std::vector<Row> Rows(TMainForm* form) {
 class DialogUser {
 public:
     using Choice = std::optional<std::vector<std::string>>;
-    explicit DialogUser(std::deque<Choice> choices) : FChoices(std::move(choices)) {
-        TFileDialog::ExecuteSeam = [this](TFileDialog& dialog) { return Run(dialog); };
-    }
-    ~DialogUser() { TFileDialog::ExecuteSeam = nullptr; }
-    DialogUser(const DialogUser&) = delete;
-    DialogUser& operator=(const DialogUser&) = delete;
+    explicit DialogUser(std::deque<Choice> choices) : FChoices(std::move(choices)) {}
     int Runs() const { return FRuns; }
     // Runs before a run's choice is handed back, as if the user did something meanwhile.
     std::function<void()> During;
@@ -122,6 +81,8 @@ private:
     }
     std::deque<Choice> FChoices;
     int FRuns = 0;
+    const ScopedSeam<decltype(TFileDialog::ExecuteSeam)> FSeam{
+        TFileDialog::ExecuteSeam, [this](TFileDialog& dialog) { return Run(dialog); }};
 };
 
 // A text/uri-list as a file manager writes it: every byte outside the unreserved set
@@ -168,7 +129,9 @@ protected:
         ShowMain();
     }
     std::string File(const std::string& name) { return files.Write(name, ContentFor(name)); }
-    Row Digested(const std::string& name) { return {files.Path(name), Md5Of(ContentFor(name))}; }
+    Row Digested(const std::string& name) {
+        return {files.Path(name), OracleMd5(ContentFor(name))};
+    }
     Row Bare(const std::string& name) { return {files.Path(name), ""}; }
     void Cells(const std::string& l1, const std::string& l2, const std::string& l3) {
         form->Label1->SetCaption(l1);
@@ -180,5 +143,5 @@ protected:
         EXPECT_EQ(form->Label2->Caption(), l2);
         EXPECT_EQ(form->Label3->Caption(), l3);
     }
-    TempFiles files;
+    TempFolder files;
 };

@@ -1,12 +1,11 @@
-// The checklist's rows change at once while its view catches up on a short timer, and the
-// window's deferred repaints come at most once a frame while the gauge's come at once.
-#include "BatchSupport.h"
+// The window's deferred repaints come at most once a frame. (The list view's rows and the
+// gauge's immediate repaints are tested on forms of their own: tests/platform.)
 #include "Fixture.h"
 #include "qt/Handles.h"
 
-#include <QAbstractItemView>
 #include <QEvent>
 #include <QLabel>
+#include <QTest>
 
 namespace {
 
@@ -17,55 +16,7 @@ protected:
         ShowMain();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
     }
-    QAbstractItemModel* Model() {
-        return static_cast<QAbstractItemView*>(QtWidget(form->checkLv))->model();
-    }
-    TListItem* Append(const std::string& caption) {
-        TListItem* item = form->checkLv->Items()->Add();
-        item->SetCaption(caption);
-        return item;
-    }
 };
-
-TEST_F(ChecklistViewTest, RowsCountAtOnceAndTheViewCatchesUp) {
-    for (int i = 0; i < 5; ++i)
-        Append("row " + std::to_string(i));
-    EXPECT_EQ(form->checkLv->Items()->Count(), 5);
-    EXPECT_EQ((*form->checkLv->Items())[4]->Caption(), "row 4");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Model()->rowCount() == 5; }));
-    EXPECT_EQ(Shown(form, 4, 0), "row 4");
-    // A sub-item added once the view knows the row shows as well.
-    (*form->checkLv->Items())[4]->SubItems.Add("d41d8cd98f00b204e9800998ecf8427e");
-    EXPECT_EQ(Shown(form, 4, 1), "d41d8cd98f00b204e9800998ecf8427e");
-}
-
-// The selection is the view's: asking for it brings the view up to date first.
-TEST_F(ChecklistViewTest, ANewRowCanBeSelectedAtOnce) {
-    Append("first");
-    TListItem* second = Append("second");
-    form->checkLv->SetSelected(second);
-    EXPECT_EQ(form->checkLv->Selected(), second);
-    EXPECT_TRUE(second->Selected());
-    EXPECT_EQ(form->checkLv->SelCount(), 1);
-}
-
-TEST_F(ChecklistViewTest, RowsRemovedBeforeTheViewHeardOfThem) {
-    Append("a");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Model()->rowCount() == 1; }));
-    Append("b");
-    Append("c");
-    form->checkLv->Items()->Delete(1); // "b", not yet shown
-    form->checkLv->Items()->Delete(0); // "a", shown
-    EXPECT_EQ(form->checkLv->Items()->Count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Model()->rowCount() == 1; }));
-    EXPECT_EQ(Shown(form, 0, 0), "c");
-
-    Append("d");
-    form->checkLv->Items()->Clear();
-    EXPECT_EQ(Model()->rowCount(), 0);
-    QTest::qWait(2 * 40);
-    EXPECT_EQ(Model()->rowCount(), 0) << "a cleared row reached the view";
-}
 
 // Counts the paints a widget gets, and for a label the text it painted last.
 class PaintCounter : public QObject {
@@ -90,13 +41,6 @@ private:
     int FPaints = 0;
     QString FLastText;
 };
-
-TEST_F(ChecklistViewTest, TheGaugeRepaintsAtOnceEveryTime) {
-    PaintCounter counter(QtWidget(form->stepFg));
-    for (int v = 1; v <= 100; ++v)
-        form->stepFg->SetProgress(v);
-    EXPECT_EQ(counter.Paints(), 100);
-}
 
 // A status cell changed for every file of a batch, with the event loop run after each, is
 // painted far fewer times than it changed, and its last text is painted in the end.

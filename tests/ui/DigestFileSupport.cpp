@@ -2,7 +2,6 @@
 #include "qt/Handles.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QEvent>
 #include <QTest>
 #include <QWidget>
@@ -14,8 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
-#include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -80,20 +77,6 @@ HangGuard::~HangGuard() {
     FThread.join();
 }
 
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xff);
-    return bytes;
-}
-
-std::string QtMd5Hex(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5)
-        .toHex()
-        .toStdString();
-}
-
 std::string Md5sumHex(const std::string& path) {
     std::string quoted = "'";
     for (char c : path)
@@ -122,18 +105,13 @@ std::vector<int> Percentages(int from, int to) {
 
 void DigestFileTest::SetUp() {
     MainFormTest::SetUp();
-    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(folder.IsValid());
 }
 
-std::string DigestFileTest::PathOf(const std::string& name) const {
-    return dir.path().toStdString() + "/" + name;
-}
+std::string DigestFileTest::PathOf(const std::string& name) const { return folder.Path(name); }
 
 std::string DigestFileTest::WriteFile(const std::string& name, const std::string& bytes) const {
-    const std::string path = PathOf(name);
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return folder.Write(name, bytes);
 }
 
 void DigestFileTest::ShowSettled() {

@@ -1,11 +1,12 @@
-// Helpers for the file digest tests: files in a temporary folder, independent digests, and a
+// Helpers for the file digest tests: files in a temporary folder, md5sum's digests, and a
 // watcher that records what the gauge shows each time it is painted.
 #pragma once
 
+#include "Files.h"
 #include "Fixture.h"
+#include "Md5Oracle.h"
 
 #include <QObject>
-#include <QTemporaryDir>
 
 #include <condition_variable>
 #include <mutex>
@@ -59,8 +60,8 @@ private:
     std::thread FThread;
 };
 
-std::string RandomBytes(std::size_t size, unsigned seed);
-std::string QtMd5Hex(const std::string& bytes);
+// An older name of the common oracle, kept while tests written against it are merged.
+inline std::string QtMd5Hex(const std::string& bytes) { return OracleMd5(bytes); }
 // md5sum's digest of the file, read by md5sum itself.
 std::string Md5sumHex(const std::string& path);
 std::string Canonical(const std::string& path);
@@ -74,5 +75,5 @@ protected:
     // Shows the window and lets it settle, so that only the gauge's own repaints follow.
     void ShowSettled();
 
-    QTemporaryDir dir;
+    TempFolder folder;
 };

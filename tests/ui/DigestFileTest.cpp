@@ -4,8 +4,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,10 +89,10 @@ TEST_F(DigestFileTest, DigestTextAgreesWithQtAndMd5sum) {
                                             4095, 4096, 4097, 10000, 524288, 524289, 1048589};
     for (const std::size_t size : sizes) {
         SCOPED_TRACE(testing::Message() << size << " bytes");
-        const std::string bytes = RandomBytes(size, static_cast<unsigned>(size));
+        const std::string bytes = RandomBytes(size, static_cast<std::uint32_t>(size));
         const std::string path = WriteFile("file" + std::to_string(size), bytes);
         ASSERT_EQ(form->DigestFile(path.c_str()), 0);
-        EXPECT_EQ(form->DigestText(), QtMd5Hex(bytes));
+        EXPECT_EQ(form->DigestText(), OracleMd5(bytes));
         EXPECT_EQ(form->DigestText(), Md5sumHex(path));
     }
 }
@@ -103,8 +101,7 @@ TEST_F(DigestFileTest, NameIsUsedAsBytes) {
     const std::string bytes = RandomBytes(777, 3);
     const std::string path = WriteFile("caf\xe9-\xff\xfe.bin", bytes);
     EXPECT_EQ(form->DigestFile(path.c_str()), 0);
-    EXPECT_EQ(form->DigestText(), QtMd5Hex(bytes));
-    ::unlink(path.c_str()); // QTemporaryDir cannot name it to remove it
+    EXPECT_EQ(form->DigestText(), OracleMd5(bytes));
 }
 
 TEST_F(DigestFileTest, FollowsSymbolicLinksToRegularFiles) {
@@ -113,7 +110,7 @@ TEST_F(DigestFileTest, FollowsSymbolicLinksToRegularFiles) {
     const std::string link = PathOf("link");
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
     ASSERT_EQ(form->DigestFile(link.c_str()), 0);
-    EXPECT_EQ(form->DigestText(), QtMd5Hex(bytes));
+    EXPECT_EQ(form->DigestText(), OracleMd5(bytes));
 }
 
 // Kernel files report a size of 0 and still yield their text when read.
@@ -122,15 +119,14 @@ TEST_F(DigestFileTest, FileMeasuredEmptyIsDigestedToItsLastByte) {
     struct stat st {};
     if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
         GTEST_SKIP() << path << " is not a regular file measured empty here";
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = ReadBytes(path);
     ASSERT_FALSE(bytes.empty());
     ASSERT_NO_FATAL_FAILURE(ShowSettled());
     form->stepFg->SetProgress(0);
 
     ASSERT_EQ(form->DigestFile(path), 0);
 
-    EXPECT_EQ(form->DigestText(), QtMd5Hex(bytes));
+    EXPECT_EQ(form->DigestText(), OracleMd5(bytes));
     EXPECT_EQ(form->stepFg->Progress(), 100);
 }
 
@@ -179,7 +175,7 @@ TEST_F(DigestFileTest, HandlersRunOnceTheFileIsOpenAndBeforeItIsRead) {
     EXPECT_EQ(offsetSeen, 0);
     EXPECT_EQ(innerResult, 0);
     EXPECT_EQ(path, nullptr);
-    EXPECT_EQ(form->DigestText(), QtMd5Hex(bytes));
+    EXPECT_EQ(form->DigestText(), OracleMd5(bytes));
 }
 
 // Exit handled while the file waits to be read: the program ends without reading it first.
@@ -211,7 +207,7 @@ std::string Missing(const std::string& dir) {
 
 std::string Removed(const std::string& dir) {
     const std::string path = dir + "/removed";
-    std::ofstream(path) << "gone before it is read";
+    EXPECT_TRUE(WriteBytes(path, "gone before it is read"));
     ::unlink(path.c_str());
     return path;
 }
@@ -248,7 +244,7 @@ TEST_F(DigestFileTest, RefusedNamesChangeNothing) {
     ASSERT_EQ(form->DigestFile(earlier.c_str()), 0);
     for (const RefusedName& name : names) {
         SCOPED_TRACE(name.what);
-        const std::string path = name.make(dir.path().toStdString());
+        const std::string path = name.make(folder.Path());
         form->Label3->SetCaption("Completed");
         form->stepFg->SetProgress(37);
         bool handlerRan = false;

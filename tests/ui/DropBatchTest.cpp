@@ -44,6 +44,16 @@ TEST_F(DropBatchTest, AFolderThenAFileEndsCompletedWithTheMiddleCellEmpty) {
     ExpectCells("Sum is 2 Files", "", "Completed");
 }
 
+// Unlike the Open dialog, a drop keeps a link's own path: the file manager named the link.
+TEST_F(DropBatchTest, ADroppedLinkKeepsItsOwnPath) {
+    File("target.txt");
+    const std::string link = files.Path("link.txt");
+    ASSERT_EQ(::symlink("target.txt", link.c_str()), 0);
+    DropFiles(form, {link});
+    ASSERT_EQ(form->checkLv->Items()->Count(), 1);
+    EXPECT_EQ((*form->checkLv->Items())[0]->Caption(), link);
+}
+
 TEST_F(DropBatchTest, TheSameFileTwiceGivesTwoRows) {
     const std::string path = File("twice.txt");
     DropFiles(form, {path, path});

@@ -1,4 +1,5 @@
 // The Help button and the About box.
+#include "Files.h"
 #include "Fixture.h"
 #include "Shell.h"
 #include "qt/Handles.h"
@@ -7,9 +8,9 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWidget>
@@ -100,15 +101,13 @@ TEST_F(HelpTest, OpensTheFileBesideTheProgramOrWarns) {
         } else if (c.beside == Beside::Folder) {
             ASSERT_TRUE(QDir().mkdir(helpFile));
         }
-        QTemporaryDir elsewhere;
-        ASSERT_TRUE(elsewhere.isValid());
+        TempFolder elsewhere;
+        ASSERT_TRUE(elsewhere.IsValid());
         if (c.current == Current::ElsewhereWithTheFile) {
-            QFile f(elsewhere.filePath("md5.chm"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(WriteBytes(elsewhere.Path("md5.chm"), ""));
         }
-        ASSERT_TRUE(QDir::setCurrent(c.current == Current::ProgramFolder
-                                         ? QString::fromStdString(exeDir)
-                                         : elsewhere.path()));
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(
+            c.current == Current::ProgramFolder ? exeDir : elsewhere.Path())));
 
         Click(form->helpFsb);
         Click(form->helpFsb);
@@ -239,6 +238,21 @@ INSTANTIATE_TEST_SUITE_P(About, AboutFirstShowingTest,
                              FirstShowing{"RolledUpNearTheTop", true, {100, 60}, {229, 0}},
                              FirstShowing{"PartlyOffTheLeftEdge", false, {-200, 200}, {0, 243}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Window lists and task bars show the box as a named window of the main window's, never as a
+// nameless window of its own.
+TEST_F(AboutTest, IsANamedWindowOfTheMainWindow) {
+    ShowMain();
+    QString title;
+    const QWindow* owner = nullptr;
+    ShowAbout([&] {
+        title = QtWidget(AboutForm)->windowTitle();
+        owner = QtWidget(AboutForm)->windowHandle()->transientParent();
+        Click(AboutForm->FlatSpeedButton1);
+    });
+    EXPECT_EQ(title.toStdString(), "About");
+    EXPECT_EQ(owner, QtWidget(form)->windowHandle());
+}
 
 TEST_F(AboutTest, LaterShowingsStandWhereTheFirstStood) {
     ShowMain();

@@ -1,13 +1,16 @@
 #include "SaveSupport.h"
 #include "qt/Handles.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <map>
 
@@ -74,6 +77,29 @@ protected:
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
         QCoreApplication::sendEvent(viewport, &event);
         return states;
+    }
+    // The pointer's right click at `at` in the list, through the window as the display server
+    // delivers it: the press selects as the list does, and the list asks for its menu.
+    MenuStates RealRightClick(QPoint at, const std::function<void(QMenu*)>& whileOpen) {
+        auto* list = qobject_cast<QAbstractScrollArea*>(QtWidget(form->checkLv));
+        MenuStates states;
+        QTimer::singleShot(0, [&] {
+            QMenu* menu = QtMenu(form->PopupMenu1);
+            states.shown = menu->isVisible();
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    states.enabled[action->text().toStdString()] = action->isEnabled();
+            whileOpen(menu);
+        });
+        QWidget* window = QtWidget(form);
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                          list->viewport()->mapTo(window, at));
+        EXPECT_TRUE(states.shown) << "no menu came up";
+        return states;
+    }
+    QRect RowRect(int row) const {
+        auto* view = qobject_cast<QAbstractItemView*>(QtWidget(form->checkLv));
+        return view->visualRect(view->model()->index(row, 0));
     }
     // Clicks an item of the open menu as the user does.
     static void ClickItem(QMenu* menu, const std::string& caption) {
@@ -199,6 +225,75 @@ TEST_P(ClearSelected, RemovesTheSelectedRowAndUpdatesTheCells) {
 
 INSTANTIATE_TEST_SUITE_P(Menu, ClearSelected, testing::ValuesIn(kClearSelectedCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The platform's list leaves no row selected once the selected row is gone: the menu then
+// offers Clear Selected no more, so a second use cannot remove the next row unseen.
+TEST_F(ListMenu, ClearSelectedLeavesNoRowSelected) {
+    ShowMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
+    AddRows(5);
+    auto* view = qobject_cast<QAbstractItemView*>(QtWidget(form->checkLv));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() == 5; }));
+    const std::vector<std::string> before = Captions();
+    for (const int row : {2, 3}) { // a middle row, then the last
+        SCOPED_TRACE(row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowRect(row).center());
+        ASSERT_EQ(form->checkLv->Selected(), (*form->checkLv->Items())[row]);
+        RealRightClick(RowRect(row).center(),
+                       [](QMenu* menu) { ClickItem(menu, "Clear Selected"); });
+        EXPECT_EQ(form->checkLv->Selected(), nullptr);
+        EXPECT_FALSE(view->selectionModel()->hasSelection());
+        // A right click where no row stands: the menu no longer offers Clear Selected.
+        const QPoint below(20, view->viewport()->height() - 5);
+        const MenuStates states = RealRightClick(below, [](QMenu* menu) { menu->close(); });
+        EXPECT_FALSE(states.enabled.at("Clear Selected"));
+        EXPECT_TRUE(states.enabled.at("Clear All"));
+    }
+    EXPECT_EQ(Captions(), (std::vector<std::string>{before[0], before[1], before[3]}));
+    EXPECT_EQ(Cells(), "Sum is 3 Files||");
+}
+
+// A separator is a line and nothing else: whatever it draws is one solid bar, every pixel row
+// of it spanning the same columns, with nothing beside it.
+TEST_F(ListMenu, SeparatorsAreBareLines) {
+    ShowMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
+    QImage shot;
+    std::vector<QRect> separators;
+    RealRightClick({20, 20}, [&](QMenu* menu) {
+        shot = menu->grab().toImage();
+        for (QAction* action : menu->actions())
+            if (action->isSeparator())
+                separators.push_back(menu->actionGeometry(action));
+        menu->close();
+    });
+    ASSERT_EQ(separators.size(), 2u);
+    for (const QRect& r : separators) {
+        SCOPED_TRACE(r.top());
+        const QColor background = shot.pixelColor(r.left(), r.top());
+        int lineRows = 0, lineLeft = -1, lineRight = -1;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            std::vector<int> ink;
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shot.pixelColor(x, y) != background)
+                    ink.push_back(x);
+            if (ink.empty())
+                continue;
+            ++lineRows;
+            EXPECT_EQ(ink.back() - ink.front() + 1, static_cast<int>(ink.size()))
+                << "row " << y << " holds more than one bar";
+            if (lineLeft < 0) {
+                lineLeft = ink.front();
+                lineRight = ink.back();
+            }
+            EXPECT_EQ(ink.front(), lineLeft) << "row " << y;
+            EXPECT_EQ(ink.back(), lineRight) << "row " << y;
+        }
+        EXPECT_GE(lineRows, 1) << "no line drawn";
+        EXPECT_LE(lineRows, 2) << "more than a line drawn";
+        EXPECT_GT(lineRight - lineLeft, r.width() / 2) << "the line does not run across";
+    }
+}
 
 TEST_F(ListMenu, ClearAllAfterAnErrorEmptiesListCellsAndGauge) {
     for (const int selected : {-1, 1}) {

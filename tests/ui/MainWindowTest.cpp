@@ -2,6 +2,8 @@
 #include "qt/Handles.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QTest>
 #include <set>
@@ -105,5 +107,57 @@ TEST_F(MainFormTest, HintShowsAfterThePointerRestsAndNotOnTheList) {
     QTest::qWait(900);
     EXPECT_EQ(VisibleHintWindow(), nullptr);
 }
+
+} // namespace
+
+namespace {
+
+// Where the pointer rests on a button that shows a hint, relative to the screen's edges.
+struct HintCase {
+    const char* name;
+    bool atRight;
+    bool atBottom;
+};
+
+void PrintTo(const HintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HintPlace : public MainFormTest, public testing::WithParamInterface<HintCase> {};
+
+// A hint lies wholly inside the screen's available area and never under the pointer: below it
+// where there is room, above it at the bottom edge.
+TEST_P(HintPlace, StaysOnTheScreenBesideThePointer) {
+    const HintCase& c = GetParam();
+    ShowMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint pointer(c.atRight ? area.right() - 3 : area.center().x(),
+                         c.atBottom ? area.bottom() - 3 : area.center().y());
+    QWidget* button = QtWidget(form->openFsb);
+    const QPoint inButton(button->width() / 2, button->height() / 2);
+    const QPoint buttonInWindow = button->mapTo(QtWidget(form), inButton);
+    form->SetLeft(pointer.x() - buttonInWindow.x());
+    form->SetTop(pointer.y() - buttonInWindow.y());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->mapToGlobal(inButton) == pointer; }));
+
+    QTest::mouseMove(button, inButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return VisibleHintWindow() != nullptr; }, 3000));
+    const QRect hint = VisibleHintWindow()->geometry();
+    EXPECT_TRUE(area.contains(hint)) << hint.x() << "," << hint.y() << " " << hint.width() << "x"
+                                     << hint.height();
+    EXPECT_FALSE(hint.contains(pointer));
+    if (c.atBottom)
+        EXPECT_LT(hint.bottom(), pointer.y());
+    else
+        EXPECT_GT(hint.top(), pointer.y());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, HintPlace,
+                         testing::Values(HintCase{"AwayFromTheEdges", false, false},
+                                         HintCase{"AtTheRightEdge", true, false},
+                                         HintCase{"AtTheBottomEdge", false, true},
+                                         HintCase{"AtTheBottomRightCorner", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

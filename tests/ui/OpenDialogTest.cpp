@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -96,17 +98,17 @@ protected:
         MainFormTest::TearDown();
     }
     void ClickOpen() { QTest::mouseClick(QtWidget(form->openFsb), Qt::LeftButton); }
-    std::string File(const TempFiles& dir, const std::string& name) {
+    std::string File(const TempFolder& dir, const std::string& name) {
         return dir.Write(name, ContentFor(name));
     }
-    Row Digested(const TempFiles& dir, const std::string& name) {
-        return {dir.Path(name), Md5Of(ContentFor(name))};
+    Row Digested(const TempFolder& dir, const std::string& name) {
+        return {dir.Path(name), OracleMd5(ContentFor(name))};
     }
     const QString startedIn = QDir::currentPath();
 };
 
 TEST_F(OpenDialogTest, NamesTypedIntoTheDialogBecomeSortedRows) {
-    TempFiles first, second;
+    TempFolder first, second;
     for (const char* name : {"b.txt", "A.txt", "c.txt"})
         File(first, name);
     File(second, "other.txt");
@@ -156,6 +158,32 @@ TEST_F(OpenDialogTest, NamesTypedIntoTheDialogBecomeSortedRows) {
     EXPECT_EQ(form->checkLv->Items()->Count(), 3);
     EXPECT_EQ(form->Label2->Caption(), "Operated 3 Files");
     EXPECT_EQ(form->OpenDialog->FileName, remembered);
+}
+
+// The dialog gives back the file a chosen link points to, wherever it lies; a plain file
+// chosen beside it comes back as it is.
+TEST_F(OpenDialogTest, AChosenLinkComesBackAsTheFileItPointsTo) {
+    TempFiles dir;
+    dir.MakeFolder("data");
+    File(dir, "data/real.txt");
+    File(dir, "plain.txt");
+    ASSERT_EQ(::symlink("data/real.txt", dir.Path("link.txt").c_str()), 0);
+    form->OpenDialog->InitialDir = dir.Root();
+
+    FileDialogUser user([&](QFileDialog* dialog) {
+        FileDialogUser::Type(dialog, "\"link.txt\" \"plain.txt\"");
+        FileDialogUser::Press(dialog, QDialogButtonBox::Open);
+    });
+    ClickOpen();
+    ASSERT_TRUE(user.Acted());
+    const std::string target = std::filesystem::canonical(dir.Path("data/real.txt")).string();
+    const std::string plain = std::filesystem::canonical(dir.Root()).string() + "/plain.txt";
+    std::vector<Row> rows = Rows(form);
+    ASSERT_EQ(rows.size(), 2u);
+    // The plain file's folder is as the dialog names it; compare it resolved.
+    rows[1].first = std::filesystem::canonical(rows[1].first).string();
+    EXPECT_EQ(rows, (std::vector<Row>{{target, Md5Of(ContentFor("data/real.txt"))},
+                                      {plain, Md5Of(ContentFor("plain.txt"))}}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SaveSupport.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -9,7 +10,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -109,7 +115,7 @@ TEST_F(SaveDialogTest, OpensWithTheWindowsSettings) {
     EXPECT_EQ(user.Seen, 1);
     EXPECT_EQ(title.toStdString(), "Save MD5 Value");
     EXPECT_EQ(filters, (QStringList{"MD5 Files(*.md5) (*.md5)", "All Files(*.*) (*)"}));
-    EXPECT_EQ(directory.toStdString(), SaveDialogInitialDir(app->ExeName()));
+    EXPECT_EQ(directory.toStdString(), SaveDialogStartDir(app->ExeName()));
     EXPECT_FALSE(native);
     EXPECT_TRUE(confirms);
     EXPECT_TRUE(saves);
@@ -218,6 +224,150 @@ TEST_F(SaveDialogTest, SaveButtonWritesWhatMd5sumWrites) {
     for (const char c : md5sum.readAllStandardOutput().toStdString())
         expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(ReadBytes(dir + "sums.md5"), expected);
+}
+
+// Both dialogs, as the window runs them: the type list shows each description exactly as the
+// layout writes it, and in a folder of ordinary names every column of the detail view shows its
+// texts whole at the dialog's fixed size.
+struct LookCase {
+    const char* label;
+    bool open;
+    QStringList types;
+    int rows; // what the first filter lets the dialog list
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class DialogLook : public SaveDialogTest, public testing::WithParamInterface<LookCase> {};
+
+TEST_P(DialogLook, ShowsTheFiltersAsGivenAndEveryColumnWhole) {
+    const LookCase& c = GetParam();
+    for (const char* name : {"platform-independent-element.md5", "a.txt", "notes.markdown.md",
+                             "archive-2026-12-17.tar.gz"})
+        ASSERT_TRUE(WriteBytes(dir + name, std::string(123456, 'x')));
+    ASSERT_EQ(::mkdir((dir + "a folder with a long name").c_str(), 0755), 0);
+    TFileDialog* settings = c.open ? static_cast<TFileDialog*>(form->OpenDialog)
+                                   : static_cast<TFileDialog*>(form->SaveDialog);
+    settings->InitialDir = temp.Path();
+
+    QStringList types;
+    int rowsSeen = 0;
+    bool whole = false;
+    WhenShown<QFileDialog> user([&](QFileDialog* dialog) {
+        auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+        for (int i = 0; combo && i < combo->count(); ++i)
+            types << combo->itemText(i);
+        auto* view = dialog->findChild<QTreeView*>("treeView");
+        if (view && view->isVisible()) {
+            QAbstractItemView* items = view;
+            const auto fits = [&] {
+                rowsSeen = view->model()->rowCount(view->rootIndex());
+                if (rowsSeen < c.rows)
+                    return false;
+                for (int column = 0; column < 4; ++column)
+                    if (items->sizeHintForColumn(column) > view->columnWidth(column))
+                        return false;
+                return true;
+            };
+            whole = QTest::qWaitFor(fits, 5000);
+        }
+        dialog->reject();
+    });
+    EXPECT_FALSE(c.open ? form->OpenDialog->Execute() : form->SaveDialog->Execute());
+    EXPECT_EQ(user.Seen, 1);
+    EXPECT_EQ(types, c.types);
+    EXPECT_EQ(rowsSeen, c.rows);
+    EXPECT_TRUE(whole) << "a column of the detail view cuts its texts";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogLook,
+    testing::Values(LookCase{"Open", true, {"Any Files(*.*)"}, 5},
+                    LookCase{"Save", false, {"MD5 Files(*.md5)", "All Files(*.*)"}, 2}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The effective user is `uid` for file access while it lives (the file-system user on Linux);
+// a test run as root checks as an ordinary user this way.
+class AccessAs {
+public:
+    explicit AccessAs(uid_t uid) : FChanged(::geteuid() == 0) {
+        if (FChanged)
+            ::setfsuid(uid);
+        FActive = !FChanged || static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))) == uid;
+    }
+    // False when the change did not take.
+    bool Active() const { return FActive; }
+    ~AccessAs() {
+        if (FChanged)
+            ::setfsuid(0);
+    }
+    AccessAs(const AccessAs&) = delete;
+    AccessAs& operator=(const AccessAs&) = delete;
+
+private:
+    bool FChanged;
+    bool FActive = false;
+};
+
+// $HOME is `home` while it lives.
+class HomeAt {
+public:
+    explicit HomeAt(const std::string& home) {
+        if (const char* old = std::getenv("HOME"))
+            FOld = old;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeAt() {
+        if (FOld)
+            ::setenv("HOME", FOld->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+    HomeAt(const HomeAt&) = delete;
+    HomeAt& operator=(const HomeAt&) = delete;
+
+private:
+    std::optional<std::string> FOld;
+};
+
+// An installed program lies where its user cannot write: the dialog then starts at home.
+TEST_F(SaveDialogTest, StartsInTheProgramsFolderOnlyWhereTheUserMayWrite) {
+    TempFolder home;
+    const HomeAt restore(home.Path());
+    const std::string open = dir + "open", shut = dir + "shut";
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0); // anyone may look inside
+    ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir(shut.c_str(), 0555), 0);
+    const struct {
+        std::string exe;
+        std::string start;
+    } cases[] = {
+        {open + "/korvane", open},
+        {shut + "/korvane", home.Path()},
+        {dir + "missing/korvane", home.Path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exe);
+        std::string start;
+        {
+            const AccessAs nobody(65534);
+            ASSERT_TRUE(nobody.Active()) << "cannot check files as another user";
+            start = SaveDialogStartDir(c.exe);
+        }
+        EXPECT_EQ(start, c.start);
+        // The dialog opens there.
+        form->SaveDialog->InitialDir = start;
+        QString shown;
+        WhenShown<QFileDialog> user([&](QFileDialog* dialog) {
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        EXPECT_FALSE(form->SaveDialog->Execute());
+        EXPECT_EQ(shown.toStdString(), c.start);
+    }
 }
 
 } // namespace

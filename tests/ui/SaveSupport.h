@@ -2,49 +2,21 @@
 // dialog and the message boxes.
 #pragma once
 
+#include "Files.h"
 #include "Fixture.h"
+#include "Md5Oracle.h"
 
-#include <QCryptographicHash>
 #include <QProcess>
 #include <algorithm>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-// Paths are bytes here as in the program: a name need not be valid UTF-8.
-inline bool WriteBytes(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    return ::close(fd) == 0 && ok;
-}
-
-// The file's bytes; "<missing>" when it cannot be read.
-inline std::string ReadBytes(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<missing>";
-    std::string bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
-    return bytes;
-}
-
-inline std::string Md5Hex(const std::string& path) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(ReadBytes(path)),
-                                    QCryptographicHash::Md5)
-        .toHex()
-        .toStdString();
-}
+// An older name of the common oracle, kept while tests written against it are merged.
+inline std::string Md5Hex(const std::string& path) { return OracleMd5OfFile(path); }
 
 // The names in a folder, sorted, without "." and "..".
 inline std::vector<std::string> ListFolder(const std::string& folder) {
@@ -65,32 +37,6 @@ inline mode_t ModeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
-
-// A fresh folder under $TMPDIR (or /tmp), removed with all it holds, whatever the names' bytes.
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/korvane-test-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            FPath = pattern;
-    }
-    ~TempFolder() {
-        if (!FPath.empty())
-            ::nftw(FPath.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    bool IsValid() const { return !FPath.empty(); }
-    const std::string& Path() const { return FPath; }
-
-private:
-    static int Remove(const char* path, const struct stat*, int, FTW*) {
-        ::remove(path);
-        return 0;
-    }
-    std::string FPath;
-};
 
 struct ShownBox {
     std::string text;
@@ -144,7 +90,7 @@ protected:
         TListItem* row = form->checkLv->Items()->Add();
         row->SetCaption(path);
         if (digested)
-            row->SubItems.Add(Md5Hex(path));
+            row->SubItems.Add(OracleMd5OfFile(path));
         return row;
     }
     // A file in the folder (sub-folders made as needed) with a row for it.

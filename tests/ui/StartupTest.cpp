@@ -55,7 +55,7 @@ TEST_F(MainFormTest, FormCreateSetsTheDialogsAndTheTitle) {
     EXPECT_EQ(form->OpenDialog->Options,
               (TOpenOptions{TOpenOption::ofAllowMultiSelect, TOpenOption::ofDontAddToRecent}));
     EXPECT_EQ(form->SaveDialog->Options, (TOpenOptions{TOpenOption::ofOverwritePrompt}));
-    EXPECT_EQ(form->SaveDialog->InitialDir, SaveDialogInitialDir(Application->ExeName()));
+    EXPECT_EQ(form->SaveDialog->InitialDir, SaveDialogStartDir(Application->ExeName()));
     EXPECT_EQ(form->OpenDialog->Title, "Open Files");
     EXPECT_EQ(form->OpenDialog->Filter, "Any Files(*.*)|*.*");
     EXPECT_EQ(form->SaveDialog->Title, "Save MD5 Value");

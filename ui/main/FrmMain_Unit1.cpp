@@ -1,5 +1,6 @@
 #include "FrmMain_Unit1.h"
 
+#include "Folders.h"
 #include "Version.h"
 
 const std::string AppTitle = "Korvane[" KORVANE_VERSION_TEXT "]";
@@ -84,7 +85,7 @@ void TMainForm::BindControls() {
 void TMainForm::FormCreate(TObject*) {
     titleLb->SetCaption(AppTitle);
     OpenDialog->Options = {TOpenOption::ofAllowMultiSelect, TOpenOption::ofDontAddToRecent};
-    SaveDialog->InitialDir = SaveDialogInitialDir(Application->ExeName());
+    SaveDialog->InitialDir = SaveDialogStartDir(Application->ExeName());
     SaveDialog->Options = {TOpenOption::ofOverwritePrompt};
     DragAcceptFiles(Handle(), TRUE);
 }
@@ -102,6 +103,12 @@ std::string SaveDialogInitialDir(const std::string& exeName) {
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? std::string("/") : exeName.substr(0, slash);
+}
+
+// An installed program lies in a folder such as /usr/bin, where a list saved at once would fail.
+std::string SaveDialogStartDir(const std::string& exeName) {
+    const std::string folder = SaveDialogInitialDir(exeName);
+    return DirectoryWritable(folder) ? folder : HomeFolder();
 }
 
 std::string FilesText(long long count) { return IntToStr(count) + " Files"; }

@@ -106,6 +106,9 @@ extern TMainForm* MainForm;
 // A count as the status cells write it: "3 Files", the word staying plural also for 1.
 std::string FilesText(long long count);
 
-// The Save dialog's first folder: the executable's folder without its final '/', the root
-// staying "/".
+// The executable's folder without its final '/', the root staying "/".
 std::string SaveDialogInitialDir(const std::string& exeName);
+
+// The Save dialog's first folder: the executable's folder when the user may write there, else
+// the user's home folder.
+std::string SaveDialogStartDir(const std::string& exeName);

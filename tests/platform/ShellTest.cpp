@@ -1,11 +1,11 @@
 // What ShellExecuteA starts, and that it starts it without a shell; SetWindowPos's place and size.
 #include "Shell.h"
-#include "Fixture.h"
+#include "BareForm.h"
+#include "Files.h"
 #include "qt/Handles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -85,25 +85,27 @@ TEST(ShellCommand, MapsTheWindowsCallsToTheDesktopsOpener) {
 
 // Characters a shell would act on reach the program as they are, in the working directory.
 TEST(ShellCommand, StartsTheProgramWithoutAShell) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string folder = dir.path().toStdString();
+    TempFolder dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string folder = dir.Path();
     const HINSTANCE result = ShellExecuteA(nullptr, "open", "touch", "\"x;y $(id) `id` *\"",
                                            folder.c_str(), SW_SHOWNORMAL);
     EXPECT_GT(reinterpret_cast<LONG_PTR>(result), 32);
-    const QString made = dir.filePath("x;y $(id) `id` *");
+    const QString made = QString::fromStdString(dir.Path("x;y $(id) `id` *"));
     for (int waited = 0; waited < 5000 && !QFileInfo::exists(made); waited += 20)
         QTest::qWait(20);
     EXPECT_TRUE(QFileInfo::exists(made));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files).size(), 1);
 
     const HINSTANCE missing = ShellExecuteA(nullptr, "open", "/nonexistent/korvane-helper", "a",
                                             folder.c_str(), SW_SHOWNORMAL);
     EXPECT_LE(reinterpret_cast<LONG_PTR>(missing), 32);
 }
 
-TEST_F(MainFormTest, SetWindowPosMovesAndSizesUnlessTold) {
-    ShowMain();
+using SetWindowPosTest = BareFormTest;
+
+TEST_F(SetWindowPosTest, MovesAndSizesUnlessTold) {
+    ASSERT_NO_FATAL_FAILURE(ShowSized(600, 300));
     const QRect before = QtWidget(form)->geometry();
     SetWindowPos(form->Handle(), HWND_NOTOPMOST, 10, 20, 300, 100, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(QtWidget(form)->geometry(), before);

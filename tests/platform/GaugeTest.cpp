@@ -1,10 +1,13 @@
-#include "Fixture.h"
+// The flat gauge on a form of its own, set up as the main window's layout sets it up.
+#include "BareForm.h"
+#include "FlatControls.h"
 #include "qt/Handles.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QWidget>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -28,13 +31,17 @@ private:
     TFlatGauge* FGauge;
 };
 
-class GaugeTest : public MainFormTest {
+class GaugeTest : public BareControlTest<TFlatGauge> {
 protected:
     void SetUp() override {
-        MainFormTest::SetUp();
-        ShowMain();
+        BareControlTest::SetUp();
+        gauge = control;
+        gauge->SetColor(RGB(218, 216, 209));
+        gauge->BarColor = RGB(51, 102, 153);
+        gauge->BorderColor = RGB(102, 94, 85);
+        gauge->SetFont(TFont{"Verdana", 14, clWindowText, true, false});
+        ASSERT_NO_FATAL_FAILURE(ShowAt(26, 220, 546, 20));
         QCoreApplication::processEvents();
-        gauge = form->stepFg;
     }
     QImage Picture() const { return QtWidget(gauge)->grab().toImage(); }
     TFlatGauge* gauge = nullptr;
@@ -59,6 +66,15 @@ TEST_F(GaugeTest, PaintsAtOnceOnChangeAndNotOtherwise) {
     gauge->SetProgress(0);
     gauge->SetProgress(-3); // clamps to 0: no change
     EXPECT_EQ(recorder.Painted, (std::vector<int>{40, 0}));
+}
+
+TEST_F(GaugeTest, RepaintsAtOnceEveryTime) {
+    PaintRecorder recorder(gauge);
+    std::vector<int> set(100);
+    std::iota(set.begin(), set.end(), 1);
+    for (int v : set)
+        gauge->SetProgress(v);
+    EXPECT_EQ(recorder.Painted, set);
 }
 
 // The inner area starts 2 pixels in; its filled share is rounded down to whole pixels.

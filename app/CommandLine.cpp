@@ -1,0 +1,96 @@
+#include "CommandLine.h"
+
+#include "Version.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+const char* const Program = "korvane";
+
+// The argument as one line of a message: control bytes, a newline among them, are written as
+// \xNN; other bytes pass unchanged.
+std::string Quoted(const std::string& arg) {
+    std::string out = "'";
+    for (const char c : arg) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+TCommandLine Refused(const std::string& why) {
+    TCommandLine line;
+    line.Action = TCommandLine::TAction::Refuse;
+    line.Message = std::string(Program) + ": " + why;
+    return line;
+}
+
+TCommandLine Only(TCommandLine::TAction action) {
+    TCommandLine line;
+    line.Action = action;
+    return line;
+}
+
+// The name made absolute by putting the folder in front; nothing else is touched, so the
+// name keeps its own bytes, "." and ".." included.
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                              const std::optional<std::string>& workingFolder) {
+    TCommandLine line;
+    bool namesOnly = false;
+    for (const std::string& arg : args) {
+        if (!namesOnly && arg == "--help")
+            return Only(TCommandLine::TAction::Help);
+        if (!namesOnly && arg == "--version")
+            return Only(TCommandLine::TAction::Version);
+        if (!namesOnly && arg == "--") {
+            namesOnly = true;
+            continue;
+        }
+        if (arg.empty())
+            return Refused("an empty argument names no file");
+        std::string name = arg;
+        if (name.front() != '/') {
+            if (!workingFolder || workingFolder->empty() || workingFolder->front() != '/')
+                return Refused("the working folder is not known, so " + Quoted(arg) +
+                               " cannot be found");
+            name = InFolder(*workingFolder, arg);
+        }
+        if (!namesOnly && arg.front() == '-' && !Exists(name))
+            return Refused("unknown option " + Quoted(arg) + "; try '" + Program + " --help'");
+        line.Files.push_back(std::move(name));
+    }
+    return line;
+}
+
+std::string UsageText() {
+    return "Usage: korvane [--] [FILE]...\n"
+           "Shows the MD5 digest of each FILE in a checklist window. When a copy started from\n"
+           "the same program file already runs for this user, the FILEs go to its list instead.\n"
+           "\n"
+           "  --help     print this help and exit\n"
+           "  --version  print the version and exit\n"
+           "  --         take every later argument as a file name, also one that starts with -\n";
+}
+
+std::string VersionText() {
+    return std::string(Program) + " " + KORVANE_VERSION + "\n";
+}

@@ -1,0 +1,28 @@
+// What the command line asks for. Names stay the bytes argv gave them: a name that is not
+// valid UTF-8 must reach open() unchanged.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TCommandLine {
+    enum class TAction { Run, Help, Version, Refuse };
+    TAction Action = TAction::Run;
+    // For Run: the files named, in the order given, each made absolute.
+    std::vector<std::string> Files;
+    // For Refuse: the line to print on standard error, without its newline.
+    std::string Message;
+};
+
+// Reads the arguments that follow the program's name. Relative names are taken in
+// `workingFolder`, which is nullopt when the process cannot tell its working folder.
+// "--help" and "--version" win where they stand; an argument that starts with "-" and names
+// nothing in the working folder is refused; after "--" every argument is a name.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                              const std::optional<std::string>& workingFolder);
+
+// What "--help" prints.
+std::string UsageText();
+// What "--version" prints: "korvane " and the version, one line.
+std::string VersionText();

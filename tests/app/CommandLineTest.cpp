@@ -1,0 +1,125 @@
+// The command line as the program reads it, against a working folder of the test's own.
+#include "CommandLine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Action = TCommandLine::TAction;
+
+class CommandLineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "korvane-args-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        FFolder = pattern;
+        // Names that look like options but are files, and one that names a dangling link.
+        for (const char* name : {"-x", "--help", "-"})
+            std::fclose(std::fopen((FFolder + "/" + name).c_str(), "w"));
+        fs::create_symlink(FFolder + "/gone", FFolder + "/-dangling");
+    }
+    void TearDown() override { fs::remove_all(FFolder); }
+    std::string In(const std::string& name) const { return FFolder + "/" + name; }
+
+    std::string FFolder;
+};
+
+TEST_F(CommandLineTest, ArgumentsGiveTheFilesOrTheAnswer) {
+    const std::string name300(300, 'n');
+    const std::string absolute300 = "/" + std::string(299, 'a');
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        Action action;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"none", {}, Action::Run, {}},
+        {"files in their order, relative ones in the working folder",
+         {"/data/b.iso", "a.iso", "sub/../c", "./d"},
+         Action::Run,
+         {"/data/b.iso", In("a.iso"), In("sub/../c"), In("./d")}},
+        {"the same file twice", {"a", "a"}, Action::Run, {In("a"), In("a")}},
+        {"names that are not UTF-8",
+         {"\xff\xfe caf\xe9.bin", "/\xc3\x28/x"},
+         Action::Run,
+         {In("\xff\xfe caf\xe9.bin"), "/\xc3\x28/x"}},
+        {"names of 300 bytes", {name300, absolute300}, Action::Run, {In(name300), absolute300}},
+        {"\"--\" alone", {"--"}, Action::Run, {}},
+        {"everything after \"--\" is a name",
+         {"a", "--", "-y", "--help", "--version", "--"},
+         Action::Run,
+         {In("a"), In("-y"), In("--help"), In("--version"), In("--")}},
+        {"an option that names an existing file", {"-x", "-", "-dangling"}, Action::Run,
+         {In("-x"), In("-"), In("-dangling")}},
+        {"--help", {"--help"}, Action::Help, {}},
+        {"--help after names", {"a", "--help"}, Action::Help, {}},
+        {"--help before an unknown option", {"--help", "--bogus"}, Action::Help, {}},
+        {"--version", {"--version"}, Action::Version, {}},
+        {"the first of --version and --help", {"--version", "--help"}, Action::Version, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCommandLine line = ParseCommandLine(c.args, FFolder);
+        EXPECT_EQ(line.Action, c.action);
+        EXPECT_EQ(line.Files, c.files);
+        EXPECT_EQ(line.Message, "");
+    }
+}
+
+TEST_F(CommandLineTest, WhatCannotBeAFileIsRefusedWithOneLine) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::optional<std::string> folder;
+        std::string message;
+    } cases[] = {
+        {"an unknown option", {"--bogus"}, FFolder,
+         "korvane: unknown option '--bogus'; try 'korvane --help'"},
+        {"an unknown short option after names", {"a", "-v"}, FFolder,
+         "korvane: unknown option '-v'; try 'korvane --help'"},
+        {"an unknown option before --help", {"-v", "--help"}, FFolder,
+         "korvane: unknown option '-v'; try 'korvane --help'"},
+        {"an option with a newline and a tab", {"-a\nb\tc"}, FFolder,
+         "korvane: unknown option '-a\\x0ab\\x09c'; try 'korvane --help'"},
+        {"an empty argument", {"a", ""}, FFolder, "korvane: an empty argument names no file"},
+        {"an empty argument after \"--\"", {"--", ""}, FFolder,
+         "korvane: an empty argument names no file"},
+        {"a relative name with no working folder", {"/a", "b"}, std::nullopt,
+         "korvane: the working folder is not known, so 'b' cannot be found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCommandLine line = ParseCommandLine(c.args, c.folder);
+        EXPECT_EQ(line.Action, Action::Refuse);
+        EXPECT_EQ(line.Message, c.message);
+        EXPECT_EQ(line.Message.find('\n'), std::string::npos);
+        EXPECT_TRUE(line.Files.empty());
+    }
+}
+
+TEST(CommandLineFolders, RelativeNamesJoinTheWorkingFolderWithOneSlash) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"/", "a", "/a"},
+        {"/home/u", "a", "/home/u/a"},
+        {"/home/u", "../v/a", "/home/u/../v/a"},
+    };
+    for (const auto& c : cases) {
+        const TCommandLine line = ParseCommandLine({c.name}, std::string(c.folder));
+        EXPECT_EQ(line.Files, std::vector<std::string>{c.file}) << c.folder;
+    }
+    // Absolute names need no working folder.
+    EXPECT_EQ(ParseCommandLine({"/a"}, std::nullopt).Files, std::vector<std::string>{"/a"});
+}
+
+} // namespace
