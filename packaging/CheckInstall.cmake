@@ -1,6 +1,8 @@
-# cmake -DBUILD_DIR=... -DSTAGE=... -DBINDIR=... -DDATADIR=... -DSIZES=... -P CheckInstall.cmake
-# Installs the build into an empty folder and checks that the program, its desktop entry and
-# its icons land where the desktop looks for them, named as the entry names them.
+# cmake -DBUILD_DIR=... -DSTAGE=... -DBINDIR=... -DDATADIR=... -DMANDIR=... -DDOCDIR=...
+#       -DMETAINFO_ID=... -DSIZES=... -P CheckInstall.cmake
+# Installs the build into an empty folder and checks that the program, its desktop entry, its
+# icons, its software-centre entry, manual page and licence land where the desktop and the
+# distribution look for them, named as the entry names them.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake)
 file(REMOVE_RECURSE "${STAGE}")
@@ -12,7 +14,9 @@ endif()
 
 set(entry "${STAGE}/${DATADIR}/applications/korvane.desktop")
 set(expected "${STAGE}/${BINDIR}/korvane" "${entry}"
-  "${STAGE}/${DATADIR}/icons/hicolor/scalable/apps/korvane.svg")
+  "${STAGE}/${DATADIR}/icons/hicolor/scalable/apps/korvane.svg"
+  "${STAGE}/${DATADIR}/metainfo/${METAINFO_ID}.metainfo.xml"
+  "${STAGE}/${MANDIR}/man1/korvane.1.gz" "${STAGE}/${DOCDIR}/copyright")
 foreach(size IN LISTS SIZES)
   list(APPEND expected "${STAGE}/${DATADIR}/icons/hicolor/${size}x${size}/apps/korvane.png")
 endforeach()
@@ -25,6 +29,6 @@ execute_process(COMMAND test -x "${STAGE}/${BINDIR}/korvane" RESULT_VARIABLE res
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the program is not executable")
 endif()
-validate_desktop_entry("${entry}" "${STAGE}/validate")
-require_desktop_line("${entry}" "Exec=korvane")
+validate_desktop_entry("${entry}")
+require_desktop_line("${entry}" "Exec=korvane %F")
 require_desktop_line("${entry}" "Icon=korvane")

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Sets up what is missing, then builds and runs the whole suite twice: a normal build, and one
-# under AddressSanitizer and UBSan.
+# Sets up what is missing, checks the formatting, then builds and runs the whole suite twice: a
+# normal build, and one under AddressSanitizer and UBSan. Two more builds keep the tree clean
+# for packagers: GCC at Release (-O3) with the tests, and Clang at Release, the program alone,
+# without any test package. Every build here turns warnings into errors.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
+build() { "$top/scripts/build.sh" "$@" -DKORVANE_WERROR=ON; }
 
-"$top/scripts/build.sh" "$top/build"
+"$top/scripts/check-format.sh"
+
+build "$top/build" -DKORVANE_BENCH=ON
 ctest --test-dir "$top/build" --output-on-failure -j2
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"$top/scripts/build.sh" "$top/build-asan" -DKORVANE_SANITIZE=ON
+build "$top/build-asan" -DKORVANE_SANITIZE=ON
 ctest --test-dir "$top/build-asan" --output-on-failure -j2
+
+build "$top/build-release" -DCMAKE_BUILD_TYPE=Release
+build "$top/build-clang" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++

@@ -44,8 +44,8 @@ std::string FedByteByByte(const Bytes& message) {
 
 // Whole blocks are compressed straight from the caller's memory, which need not be aligned.
 std::string FedUnaligned(const Bytes& message) {
-    Bytes storage(message.size() + 3);
-    std::copy(message.begin(), message.end(), storage.begin() + 3);
+    Bytes storage(3);
+    storage.insert(storage.end(), message.begin(), message.end());
     MD5_CTX context;
     MD5Init(&context);
     MD5Update(&context, storage.data() + 3, Len(message.size()));

@@ -1,8 +1,9 @@
 #include "FrmMain_Unit1.h"
 
 #include "Folders.h"
+#include "Version.h"
 
-const std::string AppTitle = "Korvane[V 2.0 Build 0123]";
+const std::string AppTitle = "Korvane[" KORVANE_VERSION_TEXT "]";
 
 TMainForm* MainForm = nullptr;
 
