@@ -17,11 +17,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <ctime>
 #include <unistd.h>
 
 extern char** environ;
@@ -188,13 +188,14 @@ void Run(const char* label, const std::vector<std::string>& paths, const Options
     const double n = static_cast<double>(paths.size());
     const double m = wall(md5sum), b = wall(bare), d = wall(batch);
     const double mc = cpu(md5sum), bc = cpu(bare), dc = cpu(batch);
-    std::printf("%-14s %-9s %6zu files  wall: md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
-                "  batch/md5sum %5.3f  window adds %6.4f ms/file\n",
-                label, o.shown ? "shown" : "offscreen", paths.size(), m, b, d, d / m, (d - b) / n);
-    std::printf("%-14s %-9s %6zu files  cpu:  md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
-                "  batch/md5sum %5.3f  window adds %6.4f ms/file\n",
-                label, o.shown ? "shown" : "offscreen", paths.size(), mc, bc, dc, dc / mc,
-                (dc - bc) / n);
+    std::printf(
+        "%-14s %-9s %6zu files  wall: md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
+        "  batch/md5sum %5.3f  window adds %6.4f ms/file\n",
+        label, o.shown ? "shown" : "offscreen", paths.size(), m, b, d, d / m, (d - b) / n);
+    std::printf(
+        "%-14s %-9s %6zu files  cpu:  md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
+        "  batch/md5sum %5.3f  window adds %6.4f ms/file\n",
+        label, o.shown ? "shown" : "offscreen", paths.size(), mc, bc, dc, dc / mc, (dc - bc) / n);
     std::fflush(stdout);
 }
 

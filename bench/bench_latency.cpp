@@ -72,8 +72,8 @@ void Report(const char* what, const std::vector<double>& v) {
         std::printf("%-22s no clicks (no X display?)\n", what);
         return;
     }
-    std::printf("%-22s %3zu clicks  median %6.2f ms  p95 %6.2f ms  max %6.2f ms\n", what,
-                v.size(), Percentile(v, 0.5), Percentile(v, 0.95), Percentile(v, 1.0));
+    std::printf("%-22s %3zu clicks  median %6.2f ms  p95 %6.2f ms  max %6.2f ms\n", what, v.size(),
+                Percentile(v, 0.5), Percentile(v, 0.95), Percentile(v, 1.0));
 }
 
 void Drop(TMainForm* form, const std::string& path) {
@@ -116,10 +116,12 @@ int main(int argc, char** argv) {
     std::thread clicker([&] {
         idle = ClickRepeatedly(clicks, x, y);
         // Now the same while the big file is read; it is started from the event loop.
-        QMetaObject::invokeMethod(qApp, [&] { Drop(MainForm, big); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { Drop(MainForm, big); }, Qt::QueuedConnection);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         reading = ClickRepeatedly(clicks, x, y);
-        QMetaObject::invokeMethod(qApp, [] { Application->Terminate(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { Application->Terminate(); }, Qt::QueuedConnection);
     });
     Application->Run();
     clicker.join();

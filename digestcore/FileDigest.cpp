@@ -34,7 +34,9 @@ bool IsRegular(int fd) {
 
 } // namespace
 
-FileDigest::~FileDigest() { Close(); }
+FileDigest::~FileDigest() {
+    Close();
+}
 
 // Opening a device or a terminal can act on it (a tape rewinds, a terminal becomes the
 // controlling one of a process that has none), and a FIFO with no writer would keep the window
@@ -105,7 +107,9 @@ void FileDigest::Close() {
     MD5Final(discarded, &FContext);
 }
 
-std::size_t ChunkSize(long long size) { return size > SmallFileLimit ? LargeChunk : SmallChunk; }
+std::size_t ChunkSize(long long size) {
+    return size > SmallFileLimit ? LargeChunk : SmallChunk;
+}
 
 long long Percentage(long long position, long long size) {
     if (size <= 0)

@@ -84,7 +84,9 @@ std::string TApplication::ExeName() const {
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-std::string TApplication::Title() const { return DefaultTitle(ExeName()); }
+std::string TApplication::Title() const {
+    return DefaultTitle(ExeName());
+}
 
 std::string DefaultTitle(const std::string& exeName) {
     std::string title = ExtractFileName(exeName);

@@ -55,8 +55,8 @@ void KeepOwner(int fd, const struct stat& st) {
 bool WriteAllAt(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(done));
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -195,7 +195,7 @@ void SyncFolder(const TSavePlace& place) {
 // within the file-size limit, and the blocks reserved beforehand (or, where the file system
 // cannot reserve, no more bytes than the file already holds).
 bool Fits(int fd, const struct stat& st, size_t size) {
-    rlimit limit {};
+    rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         size > limit.rlim_cur)
         return false;

@@ -40,4 +40,6 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner) {
     SetQtWidget(this, w);
 }
 
-void TSpeedButton::CaptionChanged() { QtWidget(this)->update(); }
+void TSpeedButton::CaptionChanged() {
+    QtWidget(this)->update();
+}

@@ -14,28 +14,54 @@
 TControl::TControl(TComponent* AOwner)
     : TComponent(AOwner), FPeer(std::make_unique<TWidgetPeer>()) {}
 
-TControl::~TControl() { DestroyWidget(); }
+TControl::~TControl() {
+    DestroyWidget();
+}
 
 void TControl::DestroyWidget() {
     delete FPeer->Widget;
     FPeer->Widget = nullptr;
 }
 
-int TControl::Left() const { return QtWidget(this)->x(); }
-int TControl::Top() const { return QtWidget(this)->y(); }
-int TControl::Width() const { return QtWidget(this)->width(); }
-int TControl::Height() const { return QtWidget(this)->height(); }
-void TControl::SetLeft(int value) { QtWidget(this)->move(value, QtWidget(this)->y()); }
-void TControl::SetTop(int value) { QtWidget(this)->move(QtWidget(this)->x(), value); }
-void TControl::SetWidth(int value) { QtWidget(this)->resize(value, QtWidget(this)->height()); }
-void TControl::SetHeight(int value) { QtWidget(this)->resize(QtWidget(this)->width(), value); }
+int TControl::Left() const {
+    return QtWidget(this)->x();
+}
+int TControl::Top() const {
+    return QtWidget(this)->y();
+}
+int TControl::Width() const {
+    return QtWidget(this)->width();
+}
+int TControl::Height() const {
+    return QtWidget(this)->height();
+}
+void TControl::SetLeft(int value) {
+    QtWidget(this)->move(value, QtWidget(this)->y());
+}
+void TControl::SetTop(int value) {
+    QtWidget(this)->move(QtWidget(this)->x(), value);
+}
+void TControl::SetWidth(int value) {
+    QtWidget(this)->resize(value, QtWidget(this)->height());
+}
+void TControl::SetHeight(int value) {
+    QtWidget(this)->resize(QtWidget(this)->width(), value);
+}
 void TControl::SetBounds(int left, int top, int width, int height) {
     QtWidget(this)->setGeometry(left, top, width, height);
 }
-bool TControl::Visible() const { return QtWidget(this)->isVisible(); }
-void TControl::SetVisible(bool value) { QtWidget(this)->setVisible(value); }
-bool TControl::Enabled() const { return QtWidget(this)->isEnabled(); }
-void TControl::SetEnabled(bool value) { QtWidget(this)->setEnabled(value); }
+bool TControl::Visible() const {
+    return QtWidget(this)->isVisible();
+}
+void TControl::SetVisible(bool value) {
+    QtWidget(this)->setVisible(value);
+}
+bool TControl::Enabled() const {
+    return QtWidget(this)->isEnabled();
+}
+void TControl::SetEnabled(bool value) {
+    QtWidget(this)->setEnabled(value);
+}
 
 void TControl::SetCaption(const std::string& value) {
     FCaption = value;
@@ -91,7 +117,9 @@ void TControl::SetCursor(TCursor cursor) {
         QtWidget(this)->unsetCursor();
 }
 
-void TControl::Invalidate() { QtWidget(this)->update(); }
+void TControl::Invalidate() {
+    QtWidget(this)->update();
+}
 void TControl::Repaint() {
     const TFormWidget::ImmediatePaint now;
     QtWidget(this)->repaint();

@@ -51,7 +51,8 @@ public:
     void SetPopupMenu(TPopupMenu* menu);
     void SetCursor(TCursor cursor);
 
-    // Asks for a repaint at the next paint; Repaint() paints at once, also with no event loop running.
+    // Asks for a repaint at the next paint; Repaint() paints at once, also with no event loop
+    // running.
     void Invalidate();
     void Repaint();
 

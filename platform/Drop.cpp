@@ -15,7 +15,9 @@ struct DropData {
     std::vector<std::string> Names;
 };
 
-DropData* FromHandle(HDROP h) { return reinterpret_cast<DropData*>(h); }
+DropData* FromHandle(HDROP h) {
+    return reinterpret_cast<DropData*>(h);
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -122,7 +124,9 @@ UINT DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
     return static_cast<UINT>(n);
 }
 
-void DragFinish(HDROP hDrop) { delete FromHandle(hDrop); }
+void DragFinish(HDROP hDrop) {
+    delete FromHandle(hDrop);
+}
 
 void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
     TForm* form = TForm::FromHandle(hWnd);

@@ -68,7 +68,9 @@ protected:
 
 } // namespace
 
-TShape::TShape(TComponent* AOwner) : TControl(AOwner) { SetQtWidget(this, new ShapeWidget(this)); }
+TShape::TShape(TComponent* AOwner) : TControl(AOwner) {
+    SetQtWidget(this, new ShapeWidget(this));
+}
 
 TPicture::TPicture() : FPixmap(std::make_unique<TPixmapPeer>()) {}
 TPicture::~TPicture() = default;
@@ -78,12 +80,22 @@ void TPicture::LoadFromResource(const std::string& path) {
         throw Exception("Cannot load picture " + path);
 }
 
-void TPicture::Assign(const TPicture& other) { *FPixmap = other.FPixmap->copy(); }
-bool TPicture::Empty() const { return FPixmap->isNull(); }
-int TPicture::Width() const { return FPixmap->width(); }
-int TPicture::Height() const { return FPixmap->height(); }
+void TPicture::Assign(const TPicture& other) {
+    *FPixmap = other.FPixmap->copy();
+}
+bool TPicture::Empty() const {
+    return FPixmap->isNull();
+}
+int TPicture::Width() const {
+    return FPixmap->width();
+}
+int TPicture::Height() const {
+    return FPixmap->height();
+}
 
-TImage::TImage(TComponent* AOwner) : TControl(AOwner) { SetQtWidget(this, new ImageWidget(this)); }
+TImage::TImage(TComponent* AOwner) : TControl(AOwner) {
+    SetQtWidget(this, new ImageWidget(this));
+}
 
 void TImage::PictureChanged() {
     auto* w = static_cast<ImageWidget*>(QtWidget(this));
@@ -100,4 +112,6 @@ void TImage::PictureChanged() {
     w->update();
 }
 
-TBevel::TBevel(TComponent* AOwner) : TControl(AOwner) { SetQtWidget(this, new BevelWidget(this)); }
+TBevel::TBevel(TComponent* AOwner) : TControl(AOwner) {
+    SetQtWidget(this, new BevelWidget(this));
+}

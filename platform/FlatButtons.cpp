@@ -51,8 +51,9 @@ protected:
         p.fillRect(rect(), ToQColor(FBox->Color()));
         const int side = 11;
         const QRect box(1, (height() - side) / 2, side, side);
-        const TColor face = isDown() ? FBox->ColorDown : underMouse() ? FBox->ColorFocused
-                                                                      : clWhite;
+        const TColor face = isDown()       ? FBox->ColorDown
+                            : underMouse() ? FBox->ColorFocused
+                                           : clWhite;
         p.fillRect(box, ToQColor(face));
         p.setPen(ToQColor(FBox->ColorBorder));
         p.drawRect(box.adjusted(0, 0, -1, -1));

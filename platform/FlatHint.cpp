@@ -27,7 +27,9 @@ constexpr int ShortPause = 25;  // moving on to another control while a hint sho
 constexpr int HidePause = 5000; // how long a hint stays
 constexpr int ArrowWidth = 12;
 
-const TFlatHint& Style() { return ActiveStyle ? *ActiveStyle : DefaultStyle; }
+const TFlatHint& Style() {
+    return ActiveStyle ? *ActiveStyle : DefaultStyle;
+}
 
 constexpr int BelowPointer = 20; // a hint's top below the pointer
 constexpr int AbovePointer = 4;  // its bottom above the pointer when there is no room below
@@ -59,8 +61,8 @@ public:
         FText = text;
         const TFlatHint& s = Style();
         setFont(ToQFont(s.Font));
-        const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, s.MaxHintWidth, 1000),
-                                                        Qt::TextWordWrap, text);
+        const QRect bounds =
+            fontMetrics().boundingRect(QRect(0, 0, s.MaxHintWidth, 1000), Qt::TextWordWrap, text);
         resize(bounds.width() + ArrowWidth + 10, bounds.height() + 6);
         move(Placed(at, size()));
         show();
@@ -168,9 +170,15 @@ HintWatcher& Watcher() {
 
 } // namespace
 
-void WatchForHints(TControl* control) { Watcher().Watch(control); }
-void SetHintStyle(const TFlatHint* style) { ActiveStyle = style; }
-void ShutdownHints() { TheWatcher.reset(); }
+void WatchForHints(TControl* control) {
+    Watcher().Watch(control);
+}
+void SetHintStyle(const TFlatHint* style) {
+    ActiveStyle = style;
+}
+void ShutdownHints() {
+    TheWatcher.reset();
+}
 
 TFlatHint::TFlatHint(TComponent* AOwner) : TComponent(AOwner) {
     if (AOwner)

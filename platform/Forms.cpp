@@ -2,8 +2,8 @@
 
 #include "qt/Convert.h"
 #include "qt/FormWidget.h"
-#include "qt/Handles.h"
 #include "qt/Guard.h"
+#include "qt/Handles.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -133,18 +133,38 @@ TForm::~TForm() {
     FWidget.reset();
 }
 
-int TForm::Left() const { return FWidget->x(); }
-int TForm::Top() const { return FWidget->y(); }
-int TForm::Width() const { return FWidget->width(); }
-int TForm::Height() const { return FWidget->height(); }
-void TForm::SetLeft(int value) { FWidget->move(value, FWidget->y()); }
-void TForm::SetTop(int value) { FWidget->move(FWidget->x(), value); }
-void TForm::SetHeight(int value) { FWidget->resize(FWidget->width(), value); }
-bool TForm::Visible() const { return FWidget->isVisible(); }
+int TForm::Left() const {
+    return FWidget->x();
+}
+int TForm::Top() const {
+    return FWidget->y();
+}
+int TForm::Width() const {
+    return FWidget->width();
+}
+int TForm::Height() const {
+    return FWidget->height();
+}
+void TForm::SetLeft(int value) {
+    FWidget->move(value, FWidget->y());
+}
+void TForm::SetTop(int value) {
+    FWidget->move(FWidget->x(), value);
+}
+void TForm::SetHeight(int value) {
+    FWidget->resize(FWidget->width(), value);
+}
+bool TForm::Visible() const {
+    return FWidget->isVisible();
+}
 
-HWND TForm::Handle() const { return reinterpret_cast<HWND>(const_cast<TForm*>(this)); }
+HWND TForm::Handle() const {
+    return reinterpret_cast<HWND>(const_cast<TForm*>(this));
+}
 
-TForm* TForm::FromHandle(HWND handle) { return reinterpret_cast<TForm*>(handle); }
+TForm* TForm::FromHandle(HWND handle) {
+    return reinterpret_cast<TForm*>(handle);
+}
 
 void TForm::DoCreate() {
     if (OnCreate)
@@ -173,7 +193,9 @@ void TForm::Show() {
     FWidget->show();
 }
 
-void TForm::Hide() { FWidget->hide(); }
+void TForm::Hide() {
+    FWidget->hide();
+}
 
 void TForm::Close() {
     if (Application->MainForm() == this) {

@@ -6,7 +6,9 @@
 
 // 0x00BBGGRR, as the layouts write colours.
 using TColor = std::int64_t;
-constexpr TColor RGB(int r, int g, int b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
+constexpr TColor RGB(int r, int g, int b) {
+    return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
+}
 
 constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clWhite = RGB(255, 255, 255);

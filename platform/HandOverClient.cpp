@@ -49,8 +49,8 @@ int Connect(const std::string& path, Clock::time_point deadline) {
             return fd;
         const int error = errno;
         ::close(fd);
-        const bool worthAnotherTry = error == ENOENT || error == ECONNREFUSED ||
-                                     error == EAGAIN || error == EINTR;
+        const bool worthAnotherTry =
+            error == ENOENT || error == ECONNREFUSED || error == EAGAIN || error == EINTR;
         if (!worthAnotherTry || MsLeft(deadline) == 0)
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(20, MsLeft(deadline))));

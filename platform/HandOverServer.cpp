@@ -113,12 +113,11 @@ void TConnection::Read() {
 void TConnection::Take() {
     char extra;
     const bool trailing = ::recv(FFd, &extra, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
-    const auto names = trailing ? std::nullopt
-                                : DecodeHandOverNames(std::string_view(FData).substr(
-                                      HandOverHeaderSize));
+    const auto names =
+        trailing ? std::nullopt
+                 : DecodeHandOverNames(std::string_view(FData).substr(HandOverHeaderSize));
     if (names && ::send(FFd, HandOverTaken.data(), HandOverTaken.size(),
-                        MSG_NOSIGNAL | MSG_DONTWAIT) ==
-                     static_cast<ssize_t>(HandOverTaken.size()))
+                        MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(HandOverTaken.size()))
         PostDroppedNames(FForm, *names);
     Finish();
 }

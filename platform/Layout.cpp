@@ -22,10 +22,16 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) { throw Exception("Layout: " + what); }
+[[noreturn]] void Fail(const std::string& what) {
+    throw Exception("Layout: " + what);
+}
 
-std::string Str(const QJsonValue& v) { return v.toString().toStdString(); }
-std::string Bytes(const QJsonValue& v) { return v.toString().toUtf8().toStdString(); }
+std::string Str(const QJsonValue& v) {
+    return v.toString().toStdString();
+}
+std::string Bytes(const QJsonValue& v) {
+    return v.toString().toUtf8().toStdString();
+}
 
 TColor Color(const QJsonValue& v) {
     if (v.isArray()) {
@@ -33,8 +39,8 @@ TColor Color(const QJsonValue& v) {
         return RGB(a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt());
     }
     static const std::map<std::string, TColor> named = {
-        {"clBlack", clBlack},     {"clWhite", clWhite},           {"clBlue", clBlue},
-        {"clNavy", clNavy},       {"clBtnFace", clBtnFace},       {"clWindowText", clWindowText},
+        {"clBlack", clBlack}, {"clWhite", clWhite},     {"clBlue", clBlue},
+        {"clNavy", clNavy},   {"clBtnFace", clBtnFace}, {"clWindowText", clWindowText},
     };
     const auto it = named.find(Str(v));
     if (it == named.end())
@@ -159,12 +165,11 @@ struct Loader {
              {"ColorShadow", &TFlatSpeedButton::ColorShadow}},
             {},
             {}};
-        static const Fields<TFlatCheckBox> checkBox{
-            {{"ColorFocused", &TFlatCheckBox::ColorFocused},
-             {"ColorDown", &TFlatCheckBox::ColorDown},
-             {"ColorBorder", &TFlatCheckBox::ColorBorder}},
-            {},
-            {}};
+        static const Fields<TFlatCheckBox> checkBox{{{"ColorFocused", &TFlatCheckBox::ColorFocused},
+                                                     {"ColorDown", &TFlatCheckBox::ColorDown},
+                                                     {"ColorBorder", &TFlatCheckBox::ColorBorder}},
+                                                    {},
+                                                    {}};
         static const Fields<TFlatGauge> gauge{
             {{"BarColor", &TFlatGauge::BarColor}, {"BorderColor", &TFlatGauge::BorderColor}},
             {{"ShowText", &TFlatGauge::ShowText}},
@@ -185,9 +190,8 @@ struct Loader {
             {},
             {{"MaxHintWidth", &TFlatHint::MaxHintWidth}}};
         return shape.Set(c, key, v) || image.Set(c, key, v) || label.Set(c, key, v) ||
-               speedButton.Set(c, key, v) || flatButton.Set(c, key, v) ||
-               checkBox.Set(c, key, v) || gauge.Set(c, key, v) || listView.Set(c, key, v) ||
-               hint.Set(c, key, v);
+               speedButton.Set(c, key, v) || flatButton.Set(c, key, v) || checkBox.Set(c, key, v) ||
+               gauge.Set(c, key, v) || listView.Set(c, key, v) || hint.Set(c, key, v);
     }
 
     // Properties that do more than store a value.

@@ -80,9 +80,7 @@ public:
         --FShown;
         endRemoveRows();
     }
-    void BeginReset() {
-        beginResetModel();
-    }
+    void BeginReset() { beginResetModel(); }
     void EndReset() {
         FShown = FView->Items()->Count();
         endResetModel();
@@ -198,9 +196,13 @@ void TListItem::SetCaption(const std::string& value) {
     Changed();
 }
 
-int TListItem::Index() const { return FOwner ? FOwner->IndexOf(this) : -1; }
+int TListItem::Index() const {
+    return FOwner ? FOwner->IndexOf(this) : -1;
+}
 
-bool TListItem::Selected() const { return FOwner && FOwner->FView->Selected() == this; }
+bool TListItem::Selected() const {
+    return FOwner && FOwner->FView->Selected() == this;
+}
 
 void TListItem::Delete() {
     if (FOwner)
@@ -333,7 +335,9 @@ void TListView::ApplySettings() {
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
 }
 
-void TListView::ColorChanged() { ApplySettings(); }
+void TListView::ColorChanged() {
+    ApplySettings();
+}
 
 void TListView::FontChanged() {
     TControl::FontChanged();

@@ -5,12 +5,13 @@
 #include "qt/Handles.h"
 #include "qt/Peers.h"
 
-
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FAction(new TActionPeer()) {
     QObject::connect(FAction, &QAction::triggered, [this] { Click(); });
 }
 
-TMenuItem::~TMenuItem() { delete FAction; }
+TMenuItem::~TMenuItem() {
+    delete FAction;
+}
 
 void TMenuItem::SetCaption(const std::string& value) {
     FCaption = value;
@@ -21,8 +22,12 @@ void TMenuItem::SetCaption(const std::string& value) {
     FAction->setText(separator ? QString() : ToQString(value).replace('&', "&&"));
 }
 
-bool TMenuItem::Enabled() const { return FAction->isEnabled(); }
-void TMenuItem::SetEnabled(bool value) { FAction->setEnabled(value); }
+bool TMenuItem::Enabled() const {
+    return FAction->isEnabled();
+}
+void TMenuItem::SetEnabled(bool value) {
+    FAction->setEnabled(value);
+}
 
 void TMenuItem::Click() {
     if (OnClick)
@@ -31,15 +36,21 @@ void TMenuItem::Click() {
 
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FMenu(new TMenuPeer()) {}
 
-TPopupMenu::~TPopupMenu() { delete FMenu; }
+TPopupMenu::~TPopupMenu() {
+    delete FMenu;
+}
 
 void TPopupMenu::Add(TMenuItem* item) {
     FItems.push_back(item);
     FMenu->addAction(QtAction(item));
 }
 
-int TPopupMenu::Count() const { return static_cast<int>(FItems.size()); }
-TMenuItem* TPopupMenu::Items(int index) const { return FItems.at(static_cast<size_t>(index)); }
+int TPopupMenu::Count() const {
+    return static_cast<int>(FItems.size());
+}
+TMenuItem* TPopupMenu::Items(int index) const {
+    return FItems.at(static_cast<size_t>(index));
+}
 
 void TPopupMenu::Popup(int X, int Y) {
     if (OnPopup)

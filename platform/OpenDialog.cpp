@@ -12,7 +12,7 @@ namespace {
 // A chosen symbolic link comes back as the path of the file it points to, as the platform's
 // dialog resolves a chosen shortcut. A link that leads nowhere stays as it is.
 std::string Resolved(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
     char target[PATH_MAX];
@@ -30,7 +30,7 @@ bool TOpenDialog::Execute() {
     QFileDialog dialog(FileDialogOwner());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(Options.count(TOpenOption::ofAllowMultiSelect) ? QFileDialog::ExistingFiles
-                                                                     : QFileDialog::ExistingFile);
+                                                                      : QFileDialog::ExistingFile);
     PrepareFileDialog(dialog, *this);
     const std::vector<std::string> chosen = RunFileDialog(dialog);
     if (chosen.empty())

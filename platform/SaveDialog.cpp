@@ -16,8 +16,8 @@ public:
         // The chosen filter may come back whole or as the description the dialog shows.
         const QStringList filters = nameFilters();
         const QString chosen = selectedNameFilter();
-        const bool first = !filters.isEmpty() && (chosen == filters.first() ||
-                                                  filters.first().startsWith(chosen + " ("));
+        const bool first = !filters.isEmpty() &&
+                           (chosen == filters.first() || filters.first().startsWith(chosen + " ("));
         setDefaultSuffix(first ? FSuffix : QString());
         QFileDialog::accept();
     }

@@ -45,9 +45,13 @@ private:
 
 } // namespace
 
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) { SetQtWidget(this, new LabelWidget(this)); }
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
+    SetQtWidget(this, new LabelWidget(this));
+}
 
-void TLabel::CaptionChanged() { static_cast<LabelWidget*>(QtWidget(this))->ShowCaption(); }
+void TLabel::CaptionChanged() {
+    static_cast<LabelWidget*>(QtWidget(this))->ShowCaption();
+}
 
 void TLabel::AdjustBounds() {
     if (AutoSize)

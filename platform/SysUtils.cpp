@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
-std::string IntToStr(long long value) { return std::to_string(value); }
+std::string IntToStr(long long value) {
+    return std::to_string(value);
+}
 
 bool FileExists(const std::string& fileName) {
     struct stat st {};

@@ -45,7 +45,8 @@ bool NobodyElseCanReplace(int folder) {
     uid_t entryOwner = ::geteuid(); // the entries below are the user's own, checked as made
     int fd = ::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (int depth = 0; fd >= 0 && depth < 4096; ++depth) {
-        struct stat here {}, up {};
+        struct stat here {
+        }, up{};
         const int parent = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         const bool ok = parent >= 0 && ::fstat(fd, &here) == 0 && ::fstat(parent, &up) == 0 &&
                         Holds(here, entryOwner);

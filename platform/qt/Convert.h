@@ -15,7 +15,9 @@ class QMouseEvent;
 inline QString ToQString(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
-inline std::string ToBytes(const QString& text) { return text.toUtf8().toStdString(); }
+inline std::string ToBytes(const QString& text) {
+    return text.toUtf8().toStdString();
+}
 
 // System colours the platform layer paints with besides those the layouts name.
 constexpr TColor clBtnShadow = -2147483632;

@@ -14,7 +14,9 @@
 
 namespace {
 
-QString Decoded(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString Decoded(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
 
 // The last accepted run's first path opens the next run in its folder, that file named; before
 // any accepted run the initial folder, if the program gave one, or else the platform's choice.
@@ -89,7 +91,9 @@ QWidget* FileDialogOwner() {
     return Application && Application->MainForm() ? QtWidget(Application->MainForm()) : nullptr;
 }
 
-bool MayShowFileDialog() { return !(Application && Application->Terminated()); }
+bool MayShowFileDialog() {
+    return !(Application && Application->Terminated());
+}
 
 void PrepareFileDialog(QFileDialog& dialog, const TFileDialog& settings) {
     dialog.setWindowTitle(ToQString(settings.Title));

@@ -16,11 +16,21 @@ struct TQtHandles {
     static const QPixmap& Pixmap(const TPicture& picture) { return *picture.FPixmap; }
 };
 
-QWidget* QtWidget(const TControl* control) { return TQtHandles::Peer(control).Widget; }
-QWidget* QtWidget(const TForm* form) { return TQtHandles::Widget(form); }
-QMenu* QtMenu(const TPopupMenu* menu) { return TQtHandles::Menu(menu); }
-QAction* QtAction(const TMenuItem* item) { return TQtHandles::Action(item); }
-const QPixmap& QtPixmap(const TImage* image) { return TQtHandles::Pixmap(image->Picture); }
+QWidget* QtWidget(const TControl* control) {
+    return TQtHandles::Peer(control).Widget;
+}
+QWidget* QtWidget(const TForm* form) {
+    return TQtHandles::Widget(form);
+}
+QMenu* QtMenu(const TPopupMenu* menu) {
+    return TQtHandles::Menu(menu);
+}
+QAction* QtAction(const TMenuItem* item) {
+    return TQtHandles::Action(item);
+}
+const QPixmap& QtPixmap(const TImage* image) {
+    return TQtHandles::Pixmap(image->Picture);
+}
 
 void SetQtWidget(TControl* control, QWidget* widget) {
     TQtHandles::Peer(control).Widget = widget;

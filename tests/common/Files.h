@@ -37,7 +37,8 @@ public:
         return Write(name, std::string_view(bytes));
     }
     std::string Write(const std::string& name, const QByteArray& bytes) const {
-        return Write(name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        return Write(name,
+                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     // Makes the folder `name` and those above it; returns its path.
     std::string MakeFolder(const std::string& name) const;

@@ -54,7 +54,7 @@ TEST(Md5LongMessage, CountCarriesIntoTheHighWordAndTheDigestStaysStandard) {
 // Anonymous memory that is only read is backed by the kernel's one shared zero page: a message
 // of 512 MiB of zero bytes without 512 MiB of fresh memory to fill, also under AddressSanitizer.
 class ZeroPages {
-  public:
+public:
     explicit ZeroPages(std::size_t size)
         : size_(size), data_(mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {}
     ~ZeroPages() {
@@ -67,7 +67,7 @@ class ZeroPages {
     bool ok() const { return data_ != MAP_FAILED; }
     const unsigned char* data() const { return static_cast<const unsigned char*>(data_); }
 
-  private:
+private:
     std::size_t size_;
     void* data_;
 };

@@ -26,12 +26,12 @@ inline Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
 
 // A small, fast generator for choosing piece sizes, so that a failing case can be replayed.
 class SplitRng {
-  public:
+public:
     explicit SplitRng(std::uint32_t seed) : x_(seed == 0 ? 0x9e3779b9u : seed) {}
     std::uint32_t Next();
     std::size_t Below(std::size_t bound) { return Next() % bound; }
 
-  private:
+private:
     std::uint32_t x_;
 };
 

@@ -223,8 +223,7 @@ const Refused refused[] = {
          const std::string path = dir + "/socket";
          std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
          const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         const bool bound =
-             ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
          ::close(fd);
          return bound ? path : "";
      }},
@@ -258,8 +257,8 @@ long TerminalOfThisProcess() {
     char state = 0;
     int ppid = 0, pgrp = 0, session = 0;
     long tty = -1;
-    return std::sscanf(text.c_str() + end + 1, " %c %d %d %d %ld", &state, &ppid, &pgrp,
-                       &session, &tty) == 5
+    return std::sscanf(text.c_str() + end + 1, " %c %d %d %d %ld", &state, &ppid, &pgrp, &session,
+                       &tty) == 5
                ? tty
                : -1;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 class ChildProcess {
-  public:
+public:
     static constexpr std::chrono::seconds Patience{10};
 
     // Starts argv[0] with exactly the environment `env` ("NAME=value" entries).
@@ -27,7 +27,7 @@ class ChildProcess {
     // The exit code, 128 + the signal number when a signal ended it, -1 when it did not end.
     int Wait();
 
-  private:
+private:
     pid_t FPid = -1;
     int FIn = -1;
     int FOut = -1;

@@ -36,7 +36,7 @@ unsigned Perms(const fs::path& path) {
 }
 
 class MutexTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "korvane-mutex-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -80,7 +80,7 @@ class MutexTest : public testing::Test {
 
     // `before` and the fallback folder, with the folders above it, holding the lock for `name`.
     std::set<std::string> WithFallbackLock(std::set<std::string> before,
-                                          const std::string& name) const {
+                                           const std::string& name) const {
         for (fs::path p = Fallback(); p != FHome; p = p.parent_path())
             before.insert(Relative(p));
         before.insert(Relative(Fallback() / MutexFileName(name)));

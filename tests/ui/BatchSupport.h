@@ -25,7 +25,9 @@
 
 // Older names of the common folder and oracle, kept while tests written against them are merged.
 using TempFiles = TempFolder;
-inline std::string Md5Of(const QByteArray& content) { return OracleMd5(content); }
+inline std::string Md5Of(const QByteArray& content) {
+    return OracleMd5(content);
+}
 
 // Some distinct content per name.
 inline QByteArray ContentFor(const std::string& name, int size = 3000) {
@@ -108,7 +110,9 @@ inline bool SendDrop(TMainForm* form, const QByteArray& uriList) {
     return drop.isAccepted();
 }
 
-inline void ProcessDrops() { QCoreApplication::processEvents(); }
+inline void ProcessDrops() {
+    QCoreApplication::processEvents();
+}
 
 inline void DropFiles(TMainForm* form, const std::vector<std::string>& paths) {
     EXPECT_TRUE(SendDrop(form, UriList(paths)));

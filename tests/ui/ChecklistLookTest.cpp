@@ -127,13 +127,18 @@ TEST(ChecklistPalette, DarkDesktopPaletteChangesNoPixel) {
     char arg0[8] = "korvane";
     char* argv[2] = {arg0, nullptr};
     QPalette dark;
-    for (const auto& [role, colour] :
-         {std::pair{QPalette::Window, QColor(40, 40, 40)}, {QPalette::WindowText, QColor(230, 230, 230)},
-          {QPalette::Base, QColor(30, 30, 30)}, {QPalette::Text, QColor(220, 220, 220)},
-          {QPalette::Button, QColor(50, 50, 50)}, {QPalette::ButtonText, QColor(240, 240, 240)},
-          {QPalette::Highlight, QColor(200, 120, 0)}, {QPalette::HighlightedText, QColor(0, 0, 0)},
-          {QPalette::Light, QColor(90, 90, 90)}, {QPalette::Dark, QColor(20, 20, 20)},
-          {QPalette::Mid, QColor(60, 60, 60)}, {QPalette::Shadow, QColor(0, 0, 0)}})
+    for (const auto& [role, colour] : {std::pair{QPalette::Window, QColor(40, 40, 40)},
+                                       {QPalette::WindowText, QColor(230, 230, 230)},
+                                       {QPalette::Base, QColor(30, 30, 30)},
+                                       {QPalette::Text, QColor(220, 220, 220)},
+                                       {QPalette::Button, QColor(50, 50, 50)},
+                                       {QPalette::ButtonText, QColor(240, 240, 240)},
+                                       {QPalette::Highlight, QColor(200, 120, 0)},
+                                       {QPalette::HighlightedText, QColor(0, 0, 0)},
+                                       {QPalette::Light, QColor(90, 90, 90)},
+                                       {QPalette::Dark, QColor(20, 20, 20)},
+                                       {QPalette::Mid, QColor(60, 60, 60)},
+                                       {QPalette::Shadow, QColor(0, 0, 0)}})
         dark.setColor(role, colour);
 
     enum class When { Default, DarkBefore, DarkWhileShown };

@@ -6,8 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
-#include <QEvent>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QTest>
 #include <functional>

@@ -104,7 +104,9 @@ void DigestFileTest::SetUp() {
     ASSERT_TRUE(folder.IsValid());
 }
 
-std::string DigestFileTest::PathOf(const std::string& name) const { return folder.Path(name); }
+std::string DigestFileTest::PathOf(const std::string& name) const {
+    return folder.Path(name);
+}
 
 std::string DigestFileTest::WriteFile(const std::string& name, const std::string& bytes) const {
     return folder.Write(name, bytes);

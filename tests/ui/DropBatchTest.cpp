@@ -3,8 +3,8 @@
 #include "Fixture.h"
 
 #include <atomic>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>

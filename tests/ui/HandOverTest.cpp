@@ -1,8 +1,8 @@
 // Names from the command line and from later starts: queued as drops on the main window, and
 // the channel through which a later start hands its names to the running copy.
+#include "HandOver.h"
 #include "BatchSupport.h"
 #include "Fixture.h"
-#include "HandOver.h"
 #include "HandOverMessage.h"
 #include "UserFolder.h"
 #include "qt/Handles.h"
@@ -45,9 +45,9 @@ int InChild(const std::function<int()>& body) {
     if (pid < 0)
         return -1;
     int status = 0;
-    const bool ended = QTest::qWaitFor(
-        [&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-        static_cast<int>(std::chrono::milliseconds(2 * Patience).count()));
+    const bool ended =
+        QTest::qWaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                        static_cast<int>(std::chrono::milliseconds(2 * Patience).count()));
     if (!ended) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
@@ -385,8 +385,7 @@ TEST_F(HandOverTest, AnotherUserIsRefused) {
             return errno == EACCES ? Unreachable : Broken;
         ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
         char reply[16];
-        return ::recv(fd, reply, sizeof reply, 0) > 0 ? Answered
-                                                       : ClosedUnanswered;
+        return ::recv(fd, reply, sizeof reply, 0) > 0 ? Answered : ClosedUnanswered;
     };
     // The folders on the way opened to others, as a mistake could leave them.
     ASSERT_EQ(path.rfind(files.Root() + "/", 0), 0u) << path;

@@ -10,10 +10,10 @@
 #include <QImage>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <vector>
 
@@ -26,7 +26,7 @@ struct Shown {
 
 // Records the programs the shell would start and the message boxes that would be shown.
 class ShellTest : public MainFormTest {
-  protected:
+protected:
     void SetUp() override {
         MainFormTest::SetUp();
         ShellExecuteSeam = [this](const TShellCommand& c) { started.push_back(c); };
@@ -48,7 +48,7 @@ class ShellTest : public MainFormTest {
 
 // The help file beside the executable, which in tests is the test program itself.
 class HelpTest : public ShellTest {
-  protected:
+protected:
     void SetUp() override {
         ShellTest::SetUp();
         exeDir = ExtractFilePath(app->ExeName());
@@ -135,7 +135,7 @@ TEST_F(HelpTest, OpensTheFileBesideTheProgramOrWarns) {
 }
 
 class AboutTest : public ShellTest {
-  protected:
+protected:
     // Clicks About and runs `whileShown` inside the modal showing; it has to close the box.
     // A box still open after five seconds is closed and the showing counts as stuck.
     void ShowAbout(const std::function<void()>& whileShown) {

@@ -3,15 +3,17 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
-#include <set>
 #include <QWidget>
+#include <set>
 
 namespace {
 
-QColor PixelAt(QWidget* w, int x, int y) { return w->grab().toImage().pixelColor(x, y); }
+QColor PixelAt(QWidget* w, int x, int y) {
+    return w->grab().toImage().pixelColor(x, y);
+}
 
 TEST_F(MainFormTest, StartsAsTheLayoutDescribes) {
     ShowMain();
@@ -49,14 +51,14 @@ TEST_F(MainFormTest, ControlsStandWhereTheUserSeesThem) {
         TControl* control;
         QRect where;
     } cases[] = {
-        {form->titleImg, {1, 0, 595, 23}},      {form->Image2, {2, 3, 17, 17}},
-        {form->sbClose, {577, 5, 16, 16}},      {form->sbMin, {558, 5, 16, 16}},
-        {form->sbScroll, {541, 5, 16, 16}},     {form->checkLv, {4, 26, 590, 189}},
-        {form->stepFg, {26, 220, 546, 20}},     {form->openFsb, {128, 246, 75, 25}},
-        {form->saveFsb, {216, 246, 75, 25}},    {form->helpFsb, {305, 246, 75, 25}},
-        {form->aboutFsb, {395, 246, 75, 25}},   {form->ontopFcb, {15, 248, 68, 17}},
-        {form->Shape2, {2, 277, 189, 19}},      {form->Shape3, {190, 277, 205, 19}},
-        {form->Shape4, {394, 277, 201, 19}},    {form->Shape1, {0, 0, 597, 298}},
+        {form->titleImg, {1, 0, 595, 23}},    {form->Image2, {2, 3, 17, 17}},
+        {form->sbClose, {577, 5, 16, 16}},    {form->sbMin, {558, 5, 16, 16}},
+        {form->sbScroll, {541, 5, 16, 16}},   {form->checkLv, {4, 26, 590, 189}},
+        {form->stepFg, {26, 220, 546, 20}},   {form->openFsb, {128, 246, 75, 25}},
+        {form->saveFsb, {216, 246, 75, 25}},  {form->helpFsb, {305, 246, 75, 25}},
+        {form->aboutFsb, {395, 246, 75, 25}}, {form->ontopFcb, {15, 248, 68, 17}},
+        {form->Shape2, {2, 277, 189, 19}},    {form->Shape3, {190, 277, 205, 19}},
+        {form->Shape4, {394, 277, 201, 19}},  {form->Shape1, {0, 0, 597, 298}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QtWidget(c.control)->geometry(), c.where) << c.control->Name();
@@ -75,7 +77,7 @@ TEST_F(MainFormTest, WindowedControlsLieOnTop) {
 }
 
 TEST_F(MainFormTest, OnlyTheButtonsAndOnTopShowHints) {
-    const std::set<std::string> withHints = {"sbClose", "sbMin",    "sbScroll", "openFsb",
+    const std::set<std::string> withHints = {"sbClose", "sbMin",   "sbScroll", "openFsb",
                                              "saveFsb", "helpFsb", "aboutFsb", "ontopFcb"};
     for (int i = 0; i < form->ComponentCount(); ++i)
         if (auto* c = dynamic_cast<TControl*>(form->Components(i))) {
@@ -144,8 +146,8 @@ TEST_P(HintPlace, StaysOnTheScreenBesideThePointer) {
     QTest::mouseMove(button, inButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return VisibleHintWindow() != nullptr; }, 3000));
     const QRect hint = VisibleHintWindow()->geometry();
-    EXPECT_TRUE(area.contains(hint)) << hint.x() << "," << hint.y() << " " << hint.width() << "x"
-                                     << hint.height();
+    EXPECT_TRUE(area.contains(hint))
+        << hint.x() << "," << hint.y() << " " << hint.width() << "x" << hint.height();
     EXPECT_FALSE(hint.contains(pointer));
     if (c.atBottom)
         EXPECT_LT(hint.bottom(), pointer.y());

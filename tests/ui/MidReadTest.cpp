@@ -198,11 +198,12 @@ TEST_P(MidReadEndingTest, TheReadingStopsAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     , MidReadEndingTest,
-    testing::Values(
-        MidEnding{"Exit", [](TMainForm* f) { f->nExitClick(f->nExit); }},
-        MidEnding{"CloseButton",
-                  [](TMainForm* f) { QTest::mouseClick(QtWidget(f->sbClose), Qt::LeftButton); }},
-        MidEnding{"WindowClosed", [](TMainForm* f) { QtWidget(f)->close(); }}),
+    testing::Values(MidEnding{"Exit", [](TMainForm* f) { f->nExitClick(f->nExit); }},
+                    MidEnding{"CloseButton",
+                              [](TMainForm* f) {
+                                  QTest::mouseClick(QtWidget(f->sbClose), Qt::LeftButton);
+                              }},
+                    MidEnding{"WindowClosed", [](TMainForm* f) { QtWidget(f)->close(); }}),
     [](const testing::TestParamInfo<MidEnding>& info) { return info.param.name; });
 
 // Between two dispatches the window handles what the user does: the roll-up button and a

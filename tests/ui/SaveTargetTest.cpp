@@ -131,8 +131,8 @@ void PrintTo(const LinkCase& c, std::ostream* os) {
 const LinkCase kLinkCases[] = {
     {"OtherUsersLinkToAFile", true, LinkOwner::Other, Plant::ToAFile, false},
     {"OtherUsersDanglingLink", true, LinkOwner::Other, Plant::Dangling, false},
-    {"OtherUsersLinkSwappedInDuringTheQuestion", true, LinkOwner::Other,
-     Plant::DuringTheQuestion, false},
+    {"OtherUsersLinkSwappedInDuringTheQuestion", true, LinkOwner::Other, Plant::DuringTheQuestion,
+     false},
     {"OwnLinkInSharedFolder", true, LinkOwner::Saver, Plant::ToAFile, true},
     {"OwnDanglingLinkInSharedFolder", true, LinkOwner::Saver, Plant::Dangling, true},
     {"FolderOwnersLinkInSharedFolder", true, LinkOwner::FolderOwner, Plant::ToAFile, true},
@@ -148,8 +148,8 @@ class SaveThroughLink : public SaveTargetTest,
 TEST_P(SaveThroughLink, FollowsOnlyLinksTheKernelWouldLetTheUserFollow) {
     const LinkCase& c = std::get<0>(GetParam());
     const uid_t saver = std::get<1>(GetParam()) ? 0 : kSaver;
-    const std::string folder = c.sharedFolder ? Folder("shared", 0, 01777)
-                                              : Folder("own", saver, 0755);
+    const std::string folder =
+        c.sharedFolder ? Folder("shared", 0, 01777) : Folder("own", saver, 0755);
     // What the link leads to lies in a folder of the saver's, where the saver may write.
     const std::string outside = Folder("outside", saver, 0755);
     const std::string target = outside + (c.plant == Plant::Dangling ? "fresh.md5" : "keep.md5");
@@ -331,8 +331,7 @@ TEST_F(SaveTargetTest, KilledSaveLeavesNoTemporaryFile) {
     bool caught = false;
     for (int tries = 0; tries < 100000 && !caught; ++tries, ::usleep(100)) {
         for (const std::string& fd : ListFolder("/proc/" + std::to_string(pid) + "/fd")) {
-            const std::string text =
-                LinkText("/proc/" + std::to_string(pid) + "/fd/" + fd);
+            const std::string text = LinkText("/proc/" + std::to_string(pid) + "/fd/" + fd);
             if (text.starts_with(temp.Path() + "/") && text != chosen) {
                 caught = ::kill(pid, SIGKILL) == 0;
                 break;

@@ -43,8 +43,8 @@ TEST(ExceptionBox, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
         {"", ""},
         {"Stream write error", "Stream write error."},
         {"Done.", "Done."},
-        {"Why?", "Why?."},   // '?' sorts after '.'
-        {"Odd,", "Odd,"},    // ',' sorts before '.'
+        {"Why?", "Why?."}, // '?' sorts after '.'
+        {"Odd,", "Odd,"},  // ',' sorts before '.'
         {"Path /", "Path /."},
     };
     for (const auto& c : cases)

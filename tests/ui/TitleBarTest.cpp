@@ -15,7 +15,7 @@
 namespace {
 
 class TitleBarTest : public MainFormTest {
-  protected:
+protected:
     QWidget* Window() const { return QtWidget(form); }
     QPoint Place() const { return {form->Left(), form->Top()}; }
     void Click(TControl* control) { QTest::mouseClick(QtWidget(control), Qt::LeftButton); }

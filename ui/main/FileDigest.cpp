@@ -18,7 +18,9 @@ constexpr auto DispatchInterval = std::chrono::milliseconds(16);
 
 } // namespace
 
-int TMainForm::DigestFile(const char* path) { return DigestFile(path, nullptr); }
+int TMainForm::DigestFile(const char* path) {
+    return DigestFile(path, nullptr);
+}
 
 // Any handler may run in a dispatch, even one that removes the row whose caption `path` points
 // into: nothing taken before a dispatch is used after it but the open file. Exit or the close

@@ -111,4 +111,6 @@ std::string SaveDialogStartDir(const std::string& exeName) {
     return DirectoryWritable(folder) ? folder : HomeFolder();
 }
 
-std::string FilesText(long long count) { return IntToStr(count) + " Files"; }
+std::string FilesText(long long count) {
+    return IntToStr(count) + " Files";
+}

@@ -32,4 +32,6 @@ void TMainForm::openFsbClick(TObject*) {
     finish();
 }
 
-void TMainForm::nOpenFilesClick(TObject* Sender) { openFsbClick(Sender); }
+void TMainForm::nOpenFilesClick(TObject* Sender) {
+    openFsbClick(Sender);
+}
