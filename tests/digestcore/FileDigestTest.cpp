@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -36,7 +37,8 @@ protected:
     }
     void TearDown() override {
         ::alarm(0);
-        std::system(("rm -rf '" + dir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     std::string Write(const std::string& name, const std::string& bytes) const {
         const std::string path = dir + "/" + name;
