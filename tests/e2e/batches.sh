@@ -14,16 +14,8 @@ source "$(dirname "$0")/harness.sh"
 
 # start_program: a copy with its main window up; its pid in PROGRAM, the window in MAIN.
 start_program() {
-    e2e_start korvane "$E2E_PROGRAM"
+    e2e_start_main korvane "$E2E_PROGRAM"
     PROGRAM=$E2E_PID
-    if ! e2e_wait_window "$PROGRAM"; then
-        e2e_describe "$PROGRAM"
-        e2e_fail "no window came up; $E2E_DESCRIPTION"
-    fi
-    MAIN=$E2E_WINDOW
-    local w h
-    read -r MAIN_X MAIN_Y w h _ < <(e2e_geometry "$MAIN")
-    [ "$w $h" = "$MAIN_SIZE" ] || e2e_fail "the first window is not the main window: $w x $h"
 }
 
 # drop_on_list PATH...: drags PATHs from the drag source onto the checklist.

@@ -119,6 +119,21 @@ e2e_wait_window() {
 
 e2e_ended() { ! e2e_running "$1"; }
 
+# e2e_start_main NAME COMMAND...: starts COMMAND as e2e_start does and waits for its main
+# window; the pid stays in E2E_PID, the window goes into MAIN and its place into MAIN_X, MAIN_Y.
+e2e_start_main() {
+    local name=$1 w h
+    shift
+    e2e_start "$name" "$@"
+    if ! e2e_wait_window "$E2E_PID"; then
+        e2e_describe "$E2E_PID"
+        e2e_fail "$name: no window came up; $E2E_DESCRIPTION"
+    fi
+    MAIN=$E2E_WINDOW
+    read -r MAIN_X MAIN_Y w h _ < <(e2e_geometry "$MAIN")
+    [ "$w $h" = "$MAIN_SIZE" ] || e2e_fail "$name: the first window is not the main window: $w x $h"
+}
+
 # e2e_wait_exit PID: waits for PID to end and puts its exit code into E2E_CODE, or "running"
 # when it does not end in time. Not to be called in a subshell, which cannot wait for the
 # test's own children.

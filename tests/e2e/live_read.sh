@@ -17,16 +17,8 @@ source "$(dirname "$0")/harness.sh"
 # start_program [WRAPPER...]: a copy with its main window up, started through WRAPPER when
 # given; its pid in PROGRAM, the window in MAIN.
 start_program() {
-    if [ $# -gt 0 ]; then e2e_start korvane "$@" "$E2E_PROGRAM"; else e2e_start korvane "$E2E_PROGRAM"; fi
+    e2e_start_main korvane "$@" "$E2E_PROGRAM"
     PROGRAM=$E2E_PID
-    if ! e2e_wait_window "$PROGRAM"; then
-        e2e_describe "$PROGRAM"
-        e2e_fail "no window came up; $E2E_DESCRIPTION"
-    fi
-    MAIN=$E2E_WINDOW
-    local w h
-    read -r MAIN_X MAIN_Y w h _ < <(e2e_geometry "$MAIN")
-    [ "$w $h" = "$MAIN_SIZE" ] || e2e_fail "the first window is not the main window: $w x $h"
 }
 
 drop_on_list() { e2e_drop "$DRAG_SOURCE" $((MAIN_X + LIST_X)) $((MAIN_Y + LIST_Y)) "$@"; }

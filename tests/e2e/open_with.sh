@@ -18,16 +18,8 @@ readonly CAPTION='注意'
 start_first() {
     local name=$1
     shift
-    e2e_start "$name" "$E2E_PROGRAM" "$@"
+    e2e_start_main "$name" "$E2E_PROGRAM" "$@"
     FIRST=$E2E_PID
-    if ! e2e_wait_window "$FIRST"; then
-        e2e_describe "$FIRST"
-        e2e_fail "$name: no window came up; $E2E_DESCRIPTION"
-    fi
-    MAIN=$E2E_WINDOW
-    local w h
-    read -r _ _ w h _ < <(e2e_geometry "$MAIN")
-    [ "$w $h" = "$MAIN_SIZE" ] || e2e_fail "$name: the first window is not the main window: $w x $h"
 }
 
 # hand_over NAME ARGS...: a later start that must hand its names over and end with 0 by
@@ -57,17 +49,8 @@ noticed() {
     [ "$E2E_CODE" = 0 ] || e2e_fail "$name: ended with $E2E_CODE after OK, not 0"
 }
 
-# idle: the first copy holds no file of the test's folder open, twice in a row a quarter
-# second apart.
-idle() {
-    local fd
-    for _ in 1 2; do
-        for fd in /proc/"$FIRST"/fd/*; do
-            case "$(readlink "$fd" 2>/dev/null)" in "$files"/*) return 1 ;; esac
-        done
-        sleep 0.25
-    done
-}
+# idle: the first copy holds no file of the test's folder open.
+idle() { e2e_idle "$FIRST" "$files"; }
 
 # reading_middle: the first copy reads one of the batch's files other than its first and
 # last; its name goes into READING.

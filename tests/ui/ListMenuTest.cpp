@@ -56,6 +56,15 @@ protected:
                form->Label3->Caption();
     }
 
+    // Whether the menu is up, and which of its items are enabled.
+    static MenuStates StatesOf(QMenu* menu) {
+        MenuStates states;
+        states.shown = menu->isVisible();
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                states.enabled[action->text().toStdString()] = action->isEnabled();
+        return states;
+    }
     // Right-clicks the checklist. While the menu is up, its items' states are read, then
     // `whileOpen` acts on it (by default it is closed untouched).
     MenuStates RightClickList(const std::function<void(QMenu*)>& whileOpen = {}) {
@@ -64,10 +73,7 @@ protected:
         MenuStates states;
         QTimer::singleShot(0, [&] {
             QMenu* menu = QtMenu(form->PopupMenu1);
-            states.shown = menu->isVisible();
-            for (QAction* action : menu->actions())
-                if (!action->isSeparator())
-                    states.enabled[action->text().toStdString()] = action->isEnabled();
+            states = StatesOf(menu);
             if (whileOpen)
                 whileOpen(menu);
             else
@@ -85,10 +91,7 @@ protected:
         MenuStates states;
         QTimer::singleShot(0, [&] {
             QMenu* menu = QtMenu(form->PopupMenu1);
-            states.shown = menu->isVisible();
-            for (QAction* action : menu->actions())
-                if (!action->isSeparator())
-                    states.enabled[action->text().toStdString()] = action->isEnabled();
+            states = StatesOf(menu);
             whileOpen(menu);
         });
         QWidget* window = QtWidget(form);
