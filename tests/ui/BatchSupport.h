@@ -23,12 +23,6 @@
 
 #include <gtest/gtest.h>
 
-// Older names of the common folder and oracle, kept while tests written against them are merged.
-using TempFiles = TempFolder;
-inline std::string Md5Of(const QByteArray& content) {
-    return OracleMd5(content);
-}
-
 // Some distinct content per name.
 inline QByteArray ContentFor(const std::string& name, int size = 3000) {
     QByteArray data;

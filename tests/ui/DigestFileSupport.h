@@ -59,10 +59,6 @@ private:
     std::thread FThread;
 };
 
-// An older name of the common oracle, kept while tests written against it are merged.
-inline std::string QtMd5Hex(const std::string& bytes) {
-    return OracleMd5(bytes);
-}
 // md5sum's digest of the file, read by md5sum itself.
 std::string Md5sumHex(const std::string& path);
 std::string Canonical(const std::string& path);

@@ -16,11 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-// An older name of the common oracle, kept while tests written against it are merged.
-inline std::string Md5Hex(const std::string& path) {
-    return OracleMd5OfFile(path);
-}
-
 // The names in a folder, sorted, without "." and "..".
 inline std::vector<std::string> ListFolder(const std::string& folder) {
     std::vector<std::string> names;
