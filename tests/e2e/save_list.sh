@@ -18,15 +18,9 @@ printf 'b' >"$files/b.txt"
 printf 'message digest' >"$files/A list entry.txt"
 printf '' >"$files/empty"
 
-e2e_start korvane "$E2E_PROGRAM"
+e2e_start_main korvane "$E2E_PROGRAM"
 program=$E2E_PID
-if ! e2e_wait_window "$program"; then
-    e2e_describe "$program"
-    e2e_fail "no window came up; $E2E_DESCRIPTION"
-fi
-main=$E2E_WINDOW
-read -r _ _ w h _ < <(e2e_geometry "$main")
-[ "$w $h" = "$MAIN_SIZE" ] || e2e_fail "the first window is not the main window: $w x $h"
+main=$MAIN
 
 e2e_click "$main" $OPEN_X $OPEN_Y || e2e_fail "could not click Open"
 e2e_wait_window "$program" '^Open Files$' || e2e_fail "no Open dialog came up"
