@@ -57,6 +57,8 @@ public:
     // controlling one, no device opened. False, with nothing open, otherwise.
     bool Open(const char* path);
     bool IsOpen() const { return FFd >= 0; }
+    // The open descriptor, -1 when closed; for looking at the file, never for reading it.
+    int Descriptor() const { return FFd; }
     // The length the file system reports now; -1 when it cannot be told.
     long long Size() const;
     // Reads from the start to the end of the file, however far that is from the measured size,

@@ -55,6 +55,9 @@ bool FileDigest::Open(const char* path) {
         ::close(fd);
         return false;
     }
+    // Read as md5sum reads: front to back, so the kernel reads ahead further and drops the
+    // pages behind sooner.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     FFd = fd;
     MD5Init(&FContext);
     return true;

@@ -123,6 +123,14 @@ void TApplication::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// The wait comes first: posted events sent before it could be the very ones waited for, and it
+// would then wait for one more. Events posted before the handler that calls this began are not
+// always taken by a pass inside it (see ProcessMessages), so they are sent after.
+void TApplication::HandleMessage() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents();
+}
+
 int TApplication::MessageBox(const char* Text, const char* Caption, UINT Flags) {
     if (MessageBoxSeam)
         return MessageBoxSeam(Text, Caption, Flags);

@@ -35,6 +35,11 @@ QEvent::Type MessageEvent::Kind() {
     return kind;
 }
 
+QEvent::Type CallEvent::Kind() {
+    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kind;
+}
+
 MessageEvent::~MessageEvent() {
     if (!Dispatched && Message.Msg == WM_DROPFILES)
         DragFinish(reinterpret_cast<HDROP>(Message.WParam));
@@ -79,6 +84,10 @@ bool TFormWidget::event(QEvent* e) {
     if (e->type() == QEvent::UpdateRequest) {
         if (PaintNow())
             PaintFrame();
+        return true;
+    }
+    if (e->type() == CallEvent::Kind()) {
+        Guarded(static_cast<CallEvent*>(e)->Call);
         return true;
     }
     if (e->type() == MessageEvent::Kind()) {
@@ -238,6 +247,10 @@ void TForm::Dispatch(TMessage& Message) {
 
 void TForm::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     QCoreApplication::postEvent(FWidget.get(), new MessageEvent(TMessage{msg, wParam, lParam, 0}));
+}
+
+void TForm::PostCall(std::function<void()> call) {
+    QCoreApplication::postEvent(FWidget.get(), new CallEvent(std::move(call)));
 }
 
 void TForm::ThrowMissing(const std::string& name) {

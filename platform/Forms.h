@@ -79,6 +79,9 @@ public:
     virtual void Dispatch(TMessage& Message);
     // Queues a message for the form; it is dispatched when the event loop next runs.
     void PostMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Queues `call` to run on the form's thread, in order with the form's other messages.
+    // Safe from any thread while the form lives; a call still queued when it goes never runs.
+    void PostCall(std::function<void()> call);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
@@ -133,6 +136,8 @@ public:
     void Run();
     // Dispatches every event already waiting, then returns.
     void ProcessMessages();
+    // Waits until an event comes, if none is waiting, and dispatches what is waiting.
+    void HandleMessage();
     int MessageBox(const char* Text, const char* Caption, UINT Flags);
     void ShowException(const Exception* E);
     void Terminate();

@@ -19,5 +19,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build "$top/build-asan" -DKORVANE_SANITIZE=ON
 ctest --test-dir "$top/build-asan" --output-on-failure -j2
 
+# The reader threads and the stack of batches under ThreadSanitizer: only their Qt-free test
+# binary, in a folder of its own.
+cmake -S "$top" -B "$top/build-tsan" -G Ninja -DKORVANE_TSAN=ON -DKORVANE_WERROR=ON \
+  $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
+cmake --build "$top/build-tsan" -j"$(nproc)" --target korvane_pool_tests
+TSAN_OPTIONS=halt_on_error=1 "$top/build-tsan/tests/digestcore/korvane_pool_tests"
+
 build "$top/build-release" -DCMAKE_BUILD_TYPE=Release
 build "$top/build-clang" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++

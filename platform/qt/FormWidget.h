@@ -69,6 +69,14 @@ public:
     bool Dispatched = false;
 };
 
+// The event that carries a call posted to the form (TForm::PostCall).
+class CallEvent : public QEvent {
+public:
+    static QEvent::Type Kind();
+    explicit CallEvent(std::function<void()> call) : QEvent(Kind()), Call(std::move(call)) {}
+    std::function<void()> Call;
+};
+
 // Parses text/uri-list bytes into a drop handle holding each local file's path as bytes;
 // null when the list names no local file.
 HDROP NewDropFromUriList(const QByteArray& uriList);

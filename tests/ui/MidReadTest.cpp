@@ -12,11 +12,15 @@
 namespace {
 
 // Runs `action` once, from the event loop, when `file` (a canonical path) is open and some of
-// it has been read: in a dispatch in the middle of its reading.
+// it has been read: in a dispatch in the middle of its reading. Files are read ahead of their
+// turn, so with `form` given it waits too until the file's row, captioned `caption`, is the
+// last: the file is then the one the batch is on.
 class MidRead {
 public:
-    MidRead(std::string file, std::function<void()> action)
-        : FFile(std::move(file)), FAction(std::move(action)) {
+    MidRead(std::string file, std::function<void()> action, TMainForm* form = nullptr,
+            std::string caption = {})
+        : FFile(std::move(file)), FAction(std::move(action)), FForm(form),
+          FCaption(std::move(caption)) {
         QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
         FTimer.start(0);
     }
@@ -28,6 +32,11 @@ private:
         const long long offset = OpenFileOffset(FFile);
         if (offset <= 0)
             return;
+        if (FForm) {
+            TListItems* items = FForm->checkLv->Items();
+            if (items->Count() == 0 || (*items)[items->Count() - 1]->Caption() != FCaption)
+                return;
+        }
         FTimer.stop();
         FFired = true;
         FFiredAt = offset;
@@ -35,6 +44,8 @@ private:
     }
     std::string FFile;
     std::function<void()> FAction;
+    TMainForm* FForm;
+    std::string FCaption;
     QTimer FTimer;
     bool FFired = false;
     long long FFiredAt = -1;
@@ -125,18 +136,21 @@ TEST_P(MidReadRemovalTest, RemovedRowGetsNothingAndTheBatchGoesOn) {
     GaugeWatcher gauge(form->stepFg, bigCanonical);
     std::shared_ptr<TListItem> bigRow;
     std::size_t stepsAtRemoval = 0;
-    MidRead remove(bigCanonical, [&] {
-        TListItems* items = form->checkLv->Items();
-        bigRow = (*items)[items->Count() - 1]->Ref().lock();
-        if (r.what == MidRemoval::All) {
-            form->nClearAllClick(form->nClearAll);
-        } else {
-            form->checkLv->SetSelected((*items)[r.what == MidRemoval::Filling ? 1 : 0]);
-            form->nClearSelectedClick(form->nClearSelected);
-        }
-        // Clear All puts the gauge to 0 itself; what comes after is the reading's.
-        stepsAtRemoval = gauge.Steps().size();
-    });
+    MidRead remove(
+        bigCanonical,
+        [&] {
+            TListItems* items = form->checkLv->Items();
+            bigRow = (*items)[items->Count() - 1]->Ref().lock();
+            if (r.what == MidRemoval::All) {
+                form->nClearAllClick(form->nClearAll);
+            } else {
+                form->checkLv->SetSelected((*items)[r.what == MidRemoval::Filling ? 1 : 0]);
+                form->nClearSelectedClick(form->nClearSelected);
+            }
+            // Clear All puts the gauge to 0 itself; what comes after is the reading's.
+            stepsAtRemoval = gauge.Steps().size();
+        },
+        form, big);
     DropFiles(form, {before, big, after});
 
     ASSERT_TRUE(remove.Fired());

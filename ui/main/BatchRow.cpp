@@ -1,22 +1,43 @@
-// The step both batches take for each name: a new row, its file digested, the digest into it.
+// What every batch shares: its rows, held weakly, the window as the batches' host, and the
+// stack of batches the window works through.
 #include "FrmMain_Unit1.h"
 
-// DigestFile lets every waiting handler run, before it reads and while it reads. A Clear All
-// or Clear Selected handled then may remove the new row, so the row is held only weakly across
-// the call and its caption is passed as a copy: a removed row is never touched, and a digest
-// never lands in the row that took its place.
-TMainForm::TRowOutcome TMainForm::AppendDigestedRow(const std::string& path) {
+#include <algorithm>
+
+namespace {
+
+// The batches run on the window's thread; the readers' reports reach it as posted calls.
+class TBatchHost : public digestcore::BatchHost {
+public:
+    explicit TBatchHost(TMainForm& form) : FForm(form) {}
+    void Post(std::function<void()> call) override { FForm.PostCall(std::move(call)); }
+    void ProcessMessages() override { Application->ProcessMessages(); }
+    void WaitMessage() override { Application->HandleMessage(); }
+    bool Ending() const override { return Application->Terminated(); }
+    void ShowReading() override { FForm.Label3->SetCaption("Calculating..."); }
+    void ShowProgress(int percentage) override {
+        FForm.stepFg->SetProgress(std::min(percentage, 100));
+    }
+
+private:
+    TMainForm& FForm;
+};
+
+} // namespace
+
+void TMainForm::CreateBatches() {
+    FBatchHost = std::make_unique<TBatchHost>(*this);
+    FBatches = std::make_unique<digestcore::BatchQueue>(*FBatchHost);
+}
+
+void TMainForm::RunBatch(std::unique_ptr<digestcore::Batch> batch) {
+    FBatches->Run(std::move(batch));
+}
+
+std::weak_ptr<TListItem> TMainForm::AppendRow(const std::string& caption) {
     TListItem* item = checkLv->Items()->Add();
-    item->SetCaption(path);
-    const std::weak_ptr<TListItem> row = item->Ref();
-    const int result = DigestFile(path.c_str(), &row);
-    stepFg->Invalidate();
-    if (!RowStands(row))
-        return TRowOutcome::Removed;
-    if (result != 0)
-        return TRowOutcome::NotDigested;
-    row.lock()->SubItems.Add(FDigestText);
-    return TRowOutcome::Digested;
+    item->SetCaption(caption);
+    return item->Ref();
 }
 
 // A removed row may outlive its removal while someone holds it; it is gone all the same.

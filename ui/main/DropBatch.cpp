@@ -30,36 +30,67 @@ std::string DroppedName(HDROP drop, UINT index) {
     return std::string(buffer.data(), copied);
 }
 
+class TDropBatch : public digestcore::Batch {
+public:
+    TDropBatch(TMainForm& form, std::vector<std::string> names)
+        : FForm(form), FNames(std::move(names)) {}
+    std::size_t Count() const override { return FNames.size(); }
+    const std::string& Path(std::size_t index) const override { return FNames[index]; }
+    // A name no file can have is kept as a row of a file that was not digested.
+    bool Begin(std::size_t index) override {
+        const std::string& name = FNames[index];
+        if (CanNameAFile(name)) {
+            FRow = FForm.AppendRow(name);
+            return true;
+        }
+        FForm.AppendRow(CutCaption(name));
+        Report(nullptr);
+        return false;
+    }
+    bool Stands(std::size_t) const override { return TMainForm::RowStands(FRow); }
+    // Nothing is reported for a name whose row is gone.
+    void Finish(std::size_t, const char* digest) override {
+        FForm.stepFg->Invalidate();
+        if (!Stands(0))
+            return;
+        if (digest)
+            FRow.lock()->SubItems.Add(digest);
+        Report(digest);
+    }
+    void End() override {}
+
+private:
+    void Report(const char* digest) {
+        FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));
+        if (digest) {
+            FForm.Label3->SetCaption("Completed");
+        } else {
+            FForm.Label2->SetCaption("");
+            FForm.Label3->SetCaption("Can Not Calculate Folder!");
+        }
+    }
+
+    TMainForm& FForm;
+    std::vector<std::string> FNames;
+    std::weak_ptr<TListItem> FRow;
+};
+
 } // namespace
 
+// The names are taken at once and the drop released: the batch may wait behind others.
 void TMainForm::WMDropFiles(TMessage& Message) {
     const auto drop = reinterpret_cast<HDROP>(Message.WParam);
-    // The names are released on every way out, an error in the middle included.
+    std::vector<std::string> names;
     try {
         const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
         Label2->SetCaption("Operated " + FilesText(count));
-        // Exit or the close button handled inside DigestFile stops the drop at the next name.
-        for (UINT i = 0; i < count && !Application->Terminated(); ++i) {
-            const std::string name = DroppedName(drop, i);
-            // A name no file can have is kept as a row of a file that was not digested.
-            TRowOutcome outcome = TRowOutcome::NotDigested;
-            if (CanNameAFile(name))
-                outcome = AppendDigestedRow(name);
-            else
-                checkLv->Items()->Add()->SetCaption(CutCaption(name));
-            if (outcome == TRowOutcome::Removed)
-                continue;
-            Label1->SetCaption("Sum is " + FilesText(checkLv->Items()->Count()));
-            if (outcome == TRowOutcome::Digested) {
-                Label3->SetCaption("Completed");
-            } else {
-                Label2->SetCaption("");
-                Label3->SetCaption("Can Not Calculate Folder!");
-            }
-        }
+        names.reserve(count);
+        for (UINT i = 0; i < count; ++i)
+            names.push_back(DroppedName(drop, i));
     } catch (...) {
         DragFinish(drop);
         throw;
     }
     DragFinish(drop);
+    RunBatch(std::make_unique<TDropBatch>(*this, std::move(names)));
 }

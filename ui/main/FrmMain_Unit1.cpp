@@ -10,10 +10,14 @@ TMainForm* MainForm = nullptr;
 TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     LoadLayout("MainForm", Events());
     BindControls();
+    CreateBatches();
     FRolledUp = false;
 }
 
-TMainForm::~TMainForm() = default;
+// The readers stop before the window they report to goes.
+TMainForm::~TMainForm() {
+    FBatches.reset();
+}
 
 // The handler names the layout may use.
 TEventBindings TMainForm::Events() {

@@ -1,6 +1,7 @@
 // The main window: the checklist, the gauge, the status cells and the home-made title bar.
 #pragma once
 
+#include "BatchQueue.h"
 #include "Buttons.h"
 #include "ComCtrls.h"
 #include "Dialogs.h"
@@ -85,22 +86,26 @@ public:
 
     const char* DigestText() const { return FDigestText; }
 
+    // A row a batch appended, held weakly: a removed row is never touched.
+    std::weak_ptr<TListItem> AppendRow(const std::string& caption);
+    static bool RowStands(const std::weak_ptr<TListItem>& row);
+    // Runs `batch` to its end, or, inside a running batch, puts it first in line.
+    void RunBatch(std::unique_ptr<digestcore::Batch> batch);
+    // The batches' readers, for the tests and benchmarks that look at them.
+    const digestcore::BatchQueue& Batches() const { return *FBatches; }
+
 private:
     TEventBindings Events();
     void BindControls();
-    // What became of a row that a batch appended and digested.
-    enum class TRowOutcome { Digested, NotDigested, Removed };
-    TRowOutcome AppendDigestedRow(const std::string& path);
-    // DigestFile for the row `row`: the reading stops once that row is removed.
-    int DigestFile(const char* path, const std::weak_ptr<TListItem>* row);
-    static bool RowStands(const std::weak_ptr<TListItem>& row);
+    void CreateBatches();
 
     bool FRolledUp{};
     bool FDragging{};
     int FDragX{};
     int FDragY{};
     char FDigestText[33]{};
-    unsigned char FReadBuffer[32768]{};
+    std::unique_ptr<digestcore::BatchHost> FBatchHost;
+    std::unique_ptr<digestcore::BatchQueue> FBatches;
 };
 
 extern TMainForm* MainForm;

@@ -23,6 +23,7 @@ void TMainForm::nClearAllClick(TObject*) {
     if (checkLv->Items()->Count() == 0)
         return;
     checkLv->Items()->Clear();
+    FBatches->RowsRemoved();
     ResetCells(*this, "");
     stepFg->SetProgress(0);
 }
@@ -32,6 +33,7 @@ void TMainForm::nClearSelectedClick(TObject*) {
     if (rows->Count() > 0 && checkLv->Selected()) {
         const int count = rows->Count();
         checkLv->Selected()->Delete();
+        FBatches->RowsRemoved();
         // The last row gone leaves the cells empty, never a count of 0.
         if (count > 1)
             ResetCells(*this, "Sum is " + FilesText(count - 1));

@@ -4,6 +4,42 @@
 
 #include <memory>
 
+namespace {
+
+class TOpenBatch : public digestcore::Batch {
+public:
+    TOpenBatch(TMainForm& form, std::unique_ptr<TStringList> paths)
+        : FForm(form), FPaths(std::move(paths)) {}
+    std::size_t Count() const override { return static_cast<std::size_t>(FPaths->Count()); }
+    const std::string& Path(std::size_t index) const override {
+        return (*FPaths)[static_cast<int>(index)];
+    }
+    bool Begin(std::size_t index) override {
+        FRow = FForm.AppendRow(Path(index));
+        return true;
+    }
+    bool Stands(std::size_t) const override { return TMainForm::RowStands(FRow); }
+    void Finish(std::size_t, const char* digest) override {
+        FForm.stepFg->Invalidate();
+        if (!Stands(0) || !digest)
+            return;
+        FRow.lock()->SubItems.Add(digest);
+        FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));
+    }
+    // Whatever ended the batch, the list goes and the batch reads as done.
+    void End() override {
+        FPaths.reset();
+        FForm.Label3->SetCaption("Completed");
+    }
+
+private:
+    TMainForm& FForm;
+    std::unique_ptr<TStringList> FPaths;
+    std::weak_ptr<TListItem> FRow;
+};
+
+} // namespace
+
 void TMainForm::openFsbClick(TObject*) {
     if (!OpenDialog->Execute())
         return;
@@ -11,25 +47,17 @@ void TMainForm::openFsbClick(TObject*) {
     Label2->SetCaption("Operated " + FilesText(OpenDialog->Files.Count()));
 
     auto paths = std::make_unique<TStringList>();
-    // Whatever ends the loop, the list goes and the batch reads as done.
-    auto finish = [&] {
-        paths.reset();
-        Label3->SetCaption("Completed");
-    };
     try {
         for (int i = 0; i < OpenDialog->Files.Count(); ++i)
             paths->Add(OpenDialog->Files[i]);
         paths->CaseSensitive = false;
         paths->Sort();
-        // Exit or the close button handled inside DigestFile stops the batch at the next file.
-        for (int i = 0; i < paths->Count() && !Application->Terminated(); ++i)
-            if (AppendDigestedRow((*paths)[i]) == TRowOutcome::Digested)
-                Label1->SetCaption("Sum is " + FilesText(checkLv->Items()->Count()));
     } catch (...) {
-        finish();
+        paths.reset();
+        Label3->SetCaption("Completed");
         throw;
     }
-    finish();
+    RunBatch(std::make_unique<TOpenBatch>(*this, std::move(paths)));
 }
 
 void TMainForm::nOpenFilesClick(TObject* Sender) {

@@ -1,0 +1,271 @@
+#include "BatchQueue.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <utility>
+
+namespace digestcore {
+
+namespace {
+
+// A paced read goes ahead of every batch's files: someone waits on it alone.
+constexpr std::uint64_t PacedRank = std::numeric_limits<std::uint64_t>::max();
+
+} // namespace
+
+BatchQueue::BatchQueue(BatchHost& host, unsigned readers)
+    : FHost(host), FInbox(std::make_shared<Inbox>(Inbox{this})) {
+    FPool =
+        std::make_unique<ReaderPool>(readers, [&host, inbox = FInbox](const ReadReport& report) {
+            host.Post([inbox, report] {
+                if (inbox->queue)
+                    inbox->queue->Receive(report);
+            });
+        });
+    // Enough names read ahead to keep every reader busy while the window takes in the last
+    // ones, and few enough that a paused batch holds little.
+    FLookahead = 2 * static_cast<std::size_t>(FPool->Readers()) + 2;
+}
+
+BatchQueue::~BatchQueue() {
+    FPool.reset();
+    FInbox->queue = nullptr;
+}
+
+void BatchQueue::Receive(const ReadReport& report) {
+    const auto it = FItems.find(report.job);
+    if (it == FItems.end())
+        return;
+    Item* item = it->second;
+    if (report.Final())
+        FItems.erase(it);
+    if (!item)
+        return;
+    for (unsigned i = 0; i < report.count && item->received < item->values.size(); ++i)
+        item->values[item->received++] = report.values[i];
+    item->opened = item->opened || report.opened;
+    item->waiting = !report.Final();
+    if (report.Final()) {
+        item->final = true;
+        item->state = report.state;
+        std::copy(std::begin(report.hex), std::end(report.hex), item->hex);
+    }
+}
+
+// Batches that come in the same dispatch go in below one another: each runs to its end before
+// the outer batch goes on, in the order they came.
+void BatchQueue::Run(std::unique_ptr<Batch> batch) {
+    Level level;
+    level.batch = std::move(batch);
+    level.rank = ++FPushes;
+    if (FRunning) {
+        const auto at = std::min(FInsertAt, FStack.size());
+        FStack.insert(FStack.begin() + static_cast<std::ptrdiff_t>(at), std::move(level));
+        return;
+    }
+    FStack.push_back(std::move(level));
+    FRunning = true;
+    while (!FStack.empty()) {
+        if (FHost.Ending()) {
+            StopAll();
+            break;
+        }
+        bool moved = true;
+        try {
+            moved = Step();
+        } catch (...) {
+            // The batch whose window side failed ends there; the others go on, and the error
+            // goes to whoever started the first batch once the stack is worked through.
+            if (!FError)
+                FError = std::current_exception();
+            Abandon();
+        }
+        if (!moved)
+            Dispatch(true);
+    }
+    FRunning = false;
+    if (FError)
+        std::rethrow_exception(std::exchange(FError, nullptr));
+}
+
+// One move of the top batch; false when it waits for a reader's report.
+bool BatchQueue::Step() {
+    Level& level = FStack.back();
+    if (level.begun)
+        return StepItem(level);
+    if (level.next == level.batch->Count()) {
+        EndTop();
+        return true;
+    }
+    Fill(level);
+    if (level.batch->Begin(level.next))
+        level.begun = true;
+    else
+        NextName(level);
+    return true;
+}
+
+// The name being read: shown as read once it is open, with one dispatch before anything more
+// of it is shown, as a handler run then may start a batch or remove its row; then its values
+// and its digest as they come.
+bool BatchQueue::StepItem(Level& level) {
+    Item& item = level.items.front();
+    if (item.removed) {
+        // Nothing goes on until the read of a removed row is over.
+        if (!item.final)
+            return false;
+        NextName(level);
+        return true;
+    }
+    if (!item.opened) {
+        if (!item.final)
+            return false;
+        level.batch->Finish(level.next, nullptr);
+        NextName(level);
+        return true;
+    }
+    if (!item.shown) {
+        item.shown = true;
+        FHost.ShowReading();
+        Dispatch(false);
+        return true;
+    }
+    ShowValues(item);
+    if (!item.final)
+        return false;
+    const bool complete = item.state == ReadReport::State::Complete;
+    level.batch->Finish(level.next, complete ? item.hex : nullptr);
+    NextName(level);
+    return true;
+}
+
+void BatchQueue::Dispatch(bool wait) {
+    FInsertAt = FStack.size();
+    if (wait)
+        FHost.WaitMessage();
+    else
+        FHost.ProcessMessages();
+}
+
+// Only the name each batch is reading has a row that its read could still reach: the names
+// after it have none yet.
+void BatchQueue::RowsRemoved() {
+    for (Level& level : FStack) {
+        if (!level.begun)
+            continue;
+        Item& item = level.items.front();
+        if (item.removed || level.batch->Stands(level.next))
+            continue;
+        item.removed = true;
+        if (!item.final)
+            FPool->Cancel(item.job);
+    }
+}
+
+void BatchQueue::ShowValues(Item& item) {
+    while (item.applied < item.received)
+        FHost.ShowProgress(item.values[item.applied++]);
+}
+
+// Hands the top batch's coming names to the pool, the one whose turn it is always.
+void BatchQueue::Fill(Level& level) {
+    while (level.submitted < level.batch->Count() &&
+           (level.submitted <= level.next || FItems.size() < FLookahead)) {
+        Item& item = level.items.emplace_back();
+        item.job = FPool->Submit(level.batch->Path(level.submitted), level.rank);
+        FItems.emplace(item.job, &item);
+        ++level.submitted;
+    }
+}
+
+void BatchQueue::NextName(Level& level) {
+    Forget(level.items.front());
+    level.items.pop_front();
+    ++level.next;
+    level.begun = false;
+}
+
+// A read nobody will look at: stopped, and its messages ignored.
+void BatchQueue::Forget(Item& item) {
+    if (item.final)
+        return;
+    FPool->Cancel(item.job);
+    FItems[item.job] = nullptr;
+}
+
+void BatchQueue::EndTop() {
+    Level ended = std::move(FStack.back());
+    FStack.pop_back();
+    try {
+        ended.batch->End();
+    } catch (...) {
+        if (!FError)
+            FError = std::current_exception();
+    }
+    ResumeTop();
+}
+
+// The batch below goes on: a file of it still being read shows as read again, with the
+// value it has reached rather than every value it passed while the other batch ran.
+void BatchQueue::ResumeTop() {
+    if (FStack.empty())
+        return;
+    Level& level = FStack.back();
+    if (!level.begun)
+        return;
+    Item& item = level.items.front();
+    if (!item.shown || item.removed || item.final)
+        return;
+    FHost.ShowReading();
+    if (item.received > item.applied) {
+        item.applied = item.received;
+        FHost.ShowProgress(item.values[item.received - 1]);
+    }
+}
+
+void BatchQueue::Abandon() {
+    Level abandoned = std::move(FStack.back());
+    FStack.pop_back();
+    for (Item& item : abandoned.items)
+        Forget(item);
+    try {
+        abandoned.batch->End();
+    } catch (...) {
+    }
+}
+
+void BatchQueue::StopAll() {
+    FPool->CancelAll();
+    FPool->WaitIdle();
+    FItems.clear();
+    FStack.clear();
+}
+
+bool BatchQueue::DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]) {
+    Item item;
+    item.job = FPool->Submit(std::move(file), PacedRank, true);
+    FItems.emplace(item.job, &item);
+    for (;;) {
+        if (FHost.Ending()) {
+            FPool->Cancel(item.job);
+            FPool->Wait(item.job);
+            FItems.erase(item.job);
+            return false;
+        }
+        ShowValues(item);
+        if (item.final)
+            break;
+        if (item.waiting) {
+            item.waiting = false;
+            FPool->Resume(item.job);
+        }
+        FHost.WaitMessage();
+    }
+    if (item.state != ReadReport::State::Complete)
+        return false;
+    std::copy(std::begin(item.hex), std::end(item.hex), hex);
+    return true;
+}
+
+} // namespace digestcore

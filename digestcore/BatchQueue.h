@@ -1,0 +1,140 @@
+// The batches of files a window digests, held as a stack of data on the window's thread: a
+// batch started while another runs goes on top and runs to its end first, and its files go
+// ahead of the outer batch's in the reader pool. The readers' reports come back as messages
+// through the host, so everything here runs on the one thread that owns the window, and no
+// level of nesting keeps a stack frame or a file of its own.
+#pragma once
+
+#include "DigestCore.h"
+#include "ReaderPool.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace digestcore {
+
+// What the window does for the queue. All but Post run on the window's thread.
+class BatchHost {
+public:
+    virtual ~BatchHost() = default;
+    // Runs `call` on the window's thread, in order with the window's other messages. Called
+    // from reader threads; it must not run `call` itself.
+    virtual void Post(std::function<void()> call) = 0;
+    // Dispatches every message already waiting.
+    virtual void ProcessMessages() = 0;
+    // Waits for at least one message and dispatches what is waiting.
+    virtual void WaitMessage() = 0;
+    // The program is ending: nothing more is read or shown.
+    virtual bool Ending() const = 0;
+    // The file being shown was opened and is being read ("Calculating...").
+    virtual void ShowReading() = 0;
+    virtual void ShowProgress(int percentage) = 0;
+};
+
+// One batch's names and its rows. Called on the window's thread, for one name at a time, in
+// order.
+class Batch {
+public:
+    virtual ~Batch() = default;
+    virtual std::size_t Count() const = 0;
+    virtual const std::string& Path(std::size_t index) const = 0;
+    // The name's turn has come: its row is appended. False when the name is not to be read;
+    // the batch has then reported it itself and goes on with the next.
+    virtual bool Begin(std::size_t index) = 0;
+    // Whether the row of the name being read still stands.
+    virtual bool Stands(std::size_t index) const = 0;
+    // The name's file was read whole (`digest` its text) or not (`digest` null). Not called
+    // when the row was removed meanwhile.
+    virtual void Finish(std::size_t index, const char* digest) = 0;
+    // Every name is done.
+    virtual void End() = 0;
+};
+
+class BatchQueue {
+public:
+    // `readers` 0: as many as the machine's cores allow (ReaderPool).
+    explicit BatchQueue(BatchHost& host, unsigned readers = 0);
+    // Stops every read and waits for the readers.
+    ~BatchQueue();
+    BatchQueue(const BatchQueue&) = delete;
+    BatchQueue& operator=(const BatchQueue&) = delete;
+
+    // Puts `batch` on top of the stack. Outside a running batch, works through the stack until
+    // it is empty or the program ends; inside one (a handler run in its dispatch) it returns at
+    // once, and the running loop takes the new batch first.
+    void Run(std::unique_ptr<Batch> batch);
+    // Rows were removed: the names being read whose rows went are read no further, and
+    // nothing is reported for them.
+    void RowsRemoved();
+    // Reads the open `file` on a reader, pacing it to the values shown: the gauge takes every
+    // percentage while the file stands read exactly that far. True with the digest in `hex`;
+    // false when the read failed or the program ends.
+    bool DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]);
+
+    std::size_t Depth() const { return FStack.size(); }
+    const ReaderPool& Pool() const { return *FPool; }
+
+private:
+    struct Item {
+        JobId job = 0;
+        bool opened = false;
+        bool final = false;
+        bool removed = false;
+        bool shown = false;
+        bool waiting = false; // a paced read waits for its value to be shown
+        ReadReport::State state = ReadReport::State::Reading;
+        unsigned char received = 0;
+        unsigned char applied = 0;
+        std::array<unsigned char, 100> values{};
+        char hex[33]{};
+    };
+    struct Level {
+        std::unique_ptr<Batch> batch;
+        std::uint64_t rank = 0;
+        std::size_t next = 0;      // the name being read, or the next to begin
+        std::size_t submitted = 0; // names handed to the pool so far
+        std::deque<Item> items;    // the submitted names from `next` on
+        bool begun = false;        // the name at `next` has its row
+    };
+    // Where the pool's messages are delivered; emptied when the queue goes, so a message still
+    // on its way finds nobody.
+    struct Inbox {
+        BatchQueue* queue = nullptr;
+    };
+
+    void Receive(const ReadReport& report);
+    bool Step();
+    bool StepItem(Level& level);
+    void Fill(Level& level);
+    void NextName(Level& level);
+    void Forget(Item& item);
+    void EndTop();
+    void ResumeTop();
+    void Abandon();
+    void StopAll();
+    void ShowValues(Item& item);
+    void Dispatch(bool wait);
+
+    BatchHost& FHost;
+    std::shared_ptr<Inbox> FInbox;
+    std::unique_ptr<ReaderPool> FPool;
+    std::vector<Level> FStack;
+    // Jobs whose final report has not come; null for one nobody waits for any more.
+    std::unordered_map<JobId, Item*> FItems;
+    std::size_t FLookahead = 0;
+    std::uint64_t FPushes = 0;
+    // Where a batch that comes in during the current dispatch goes on the stack.
+    std::size_t FInsertAt = 0;
+    bool FRunning = false;
+    // The first error a batch's window side raised, for whoever started the first batch.
+    std::exception_ptr FError;
+};
+
+} // namespace digestcore

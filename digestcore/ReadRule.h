@@ -1,0 +1,34 @@
+// How many files are read at once, by the kind of storage they lie on and the machine's cores.
+#pragma once
+
+#include <cstddef>
+
+namespace digestcore {
+
+enum class Storage {
+    // A spinning disk: a second read in parallel sends the head back and forth between the
+    // files, and both get many times slower.
+    Rotational,
+    SolidState,
+    // tmpfs and ramfs: the page cache itself.
+    Memory,
+    // Neither a local block device nor memory (network and FUSE file systems, overlays).
+    Other,
+};
+
+// The cap on readers however many cores there are: beyond it the disk, not the hashing, is
+// what a photo folder waits on, and the window's own share of the work stops shrinking.
+constexpr unsigned MaxReaders = 8;
+
+// Files of `storage` read at the same time on a machine with `cores` usable cores: one from a
+// rotational disk, otherwise one per core up to MaxReaders. A core count of 0 (not known)
+// counts as one.
+unsigned ParallelReads(unsigned cores, Storage storage);
+
+// The storage the open file `fd` lies on; Other when it cannot be told.
+Storage StorageOf(int fd);
+
+// The cores this process may run on.
+unsigned UsableCores();
+
+} // namespace digestcore

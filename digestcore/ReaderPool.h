@@ -1,0 +1,115 @@
+// Reader threads that digest files apart from the window's thread. Each reader holds at most
+// one file open and reads it with the digest core's FileDigest; what it learns travels back as
+// reports handed to one sink, which the owner turns into messages for its own thread.
+#pragma once
+
+#include "DigestCore.h"
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace digestcore {
+
+using JobId = std::uint64_t;
+
+// The file data a pool holds at once: one read buffer per reader, so this caps the readers too.
+constexpr std::size_t MaxBytesInFlight = 8 * BufferSize;
+
+struct ReadReport {
+    enum class State : unsigned char {
+        Reading,   // more reports follow
+        Complete,  // the whole file was read; `hex` holds its digest
+        Failed,    // a read failed
+        NotOpened, // not a regular file that could be opened
+        Stopped,   // cancelled before the end
+    };
+    JobId job = 0;
+    State state = State::Reading;
+    bool opened = false;
+    // Whole percentages, capped at 100, that the file reached since the last report, in order.
+    unsigned char count = 0;
+    std::array<unsigned char, 100> values{};
+    char hex[33]{};
+
+    bool Final() const { return state != State::Reading; }
+};
+
+class ReaderPool {
+public:
+    // Called on a reader thread, once or more per job, the last time with a final state; never
+    // after the pool is destroyed.
+    using Sink = std::function<void(const ReadReport&)>;
+
+    // `readers` threads; 0 takes the rule for solid-state storage on this machine's cores,
+    // within MaxBytesInFlight.
+    ReaderPool(unsigned readers, Sink sink);
+    // Stops every job and waits for the readers: a file being read is closed after the chunk
+    // at hand.
+    ~ReaderPool();
+    ReaderPool(const ReaderPool&) = delete;
+    ReaderPool& operator=(const ReaderPool&) = delete;
+
+    // Queues a read of `path`. Jobs of a higher rank are taken first, jobs of equal rank in the
+    // order they came. A reader that finds its file on storage read one file at a time waits
+    // for its turn there with the file open.
+    JobId Submit(std::string path, std::uint64_t rank);
+    // Queues the read of a file already open. A paced job reports every new percentage at
+    // once and reads on only after Resume(): whoever shows the values sees the file read no
+    // further than each one says.
+    JobId Submit(std::unique_ptr<FileDigest> file, std::uint64_t rank, bool paced);
+    void Resume(JobId job);
+    // The job ends with a Stopped report unless its final report was made already; a queued
+    // job is never opened. Unknown or ended jobs are ignored.
+    void Cancel(JobId job);
+    void CancelAll();
+    // Returns once no job is queued and no reader holds a file.
+    void WaitIdle();
+    // Returns once `job` has made its final report (at once for an unknown job).
+    void Wait(JobId job);
+
+    unsigned Readers() const { return static_cast<unsigned>(FThreads.size()); }
+    // The most files the readers held open at once so far.
+    unsigned MostOpen() const;
+
+private:
+    struct Job;
+    struct Device {
+        unsigned limit = 1;
+        unsigned active = 0;
+    };
+    using QueueKey = std::pair<std::uint64_t, JobId>; // (inverted rank, id)
+
+    JobId Enqueue(std::shared_ptr<Job> job);
+    void Work();
+    void Run(Job& job);
+    ReadOutcome Read(Job& job, FileDigest& file);
+    bool TakeDevice(Job& job, const FileDigest& file, std::uint64_t& device);
+    void ReleaseDevice(std::uint64_t device);
+    void Report(Job& job, ReadReport::State state, bool opened);
+
+    const Sink FSink;
+    const unsigned FCores;
+    mutable std::mutex FMutex;
+    std::condition_variable FWork;
+    std::condition_variable FChanged;
+    std::map<QueueKey, std::shared_ptr<Job>> FQueue;
+    std::unordered_map<JobId, std::shared_ptr<Job>> FJobs;
+    std::unordered_map<std::uint64_t, Device> FDevices;
+    JobId FNextId = 1;
+    unsigned FOpen = 0;
+    unsigned FMostOpen = 0;
+    bool FStopping = false;
+    std::vector<std::thread> FThreads;
+};
+
+} // namespace digestcore

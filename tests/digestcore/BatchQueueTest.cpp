@@ -1,0 +1,220 @@
+// The stack of batches on the test's thread with real readers behind it: what the window is
+// told and in which order when files finish out of order, when a batch comes in the middle of
+// a file, when rows go while files are in flight, when the program ends, and under a flood of
+// nested batches.
+#include "PoolSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using digestcore::BatchQueue;
+
+std::size_t IndexOf(const std::vector<std::string>& log, const std::string& entry) {
+    return static_cast<std::size_t>(std::find(log.begin(), log.end(), entry) - log.begin());
+}
+
+bool IsValue(const std::string& entry) {
+    return !entry.empty() && entry.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Each name of `batch`, in order: its row, "reading" once it is open, its values rising, then
+// its digest; nothing of another name in between.
+void ExpectNamesInTurn(const std::vector<std::string>& log, const std::string& batch,
+                       std::size_t names) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < names; ++i) {
+        SCOPED_TRACE(batch + " name " + std::to_string(i));
+        const std::string begin = batch + " begin " + std::to_string(i);
+        const std::string finish = batch + " finish " + std::to_string(i);
+        ASSERT_EQ(log.at(at), begin);
+        ASSERT_EQ(log.at(++at), "reading");
+        int last = -1;
+        while (IsValue(log.at(++at))) {
+            EXPECT_GT(std::stoi(log[at]), last);
+            last = std::stoi(log[at]);
+        }
+        EXPECT_EQ(last, 100);
+        ASSERT_EQ(log.at(at), finish);
+        ++at;
+    }
+    ASSERT_EQ(log.at(at), batch + " end");
+}
+
+class BatchQueueTest : public testing::Test {
+protected:
+    std::vector<std::string> Small(const std::string& prefix, int count) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i)
+            paths.push_back(folder.Write(prefix + std::to_string(i),
+                                         100 + 97 * static_cast<std::size_t>(i),
+                                         static_cast<unsigned>(i)));
+        return paths;
+    }
+    void ExpectDigests(const TestBatch& batch, const std::vector<std::string>& paths) {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(batch.Digests[i], Md5sumHex(paths[i])) << paths[i];
+    }
+    CoreFolder folder;
+    TestHost host;
+};
+
+TEST_F(BatchQueueTest, FilesFinishedOutOfOrderAreShownInBatchOrder) {
+    std::vector<std::string> paths = {folder.WriteSparse("big", 16LL << 20, 1)};
+    for (const std::string& path : Small("small", 12))
+        paths.push_back(path);
+    BatchQueue queue(host, 4);
+    TestBatch batch(host, "b", paths);
+    queue.Run(Lend(batch));
+    ExpectNamesInTurn(host.Log, "b", paths.size());
+    ExpectDigests(batch, paths);
+    EXPECT_LE(queue.Pool().MostOpen(), 4u);
+}
+
+// The batch that comes in while the big file is read runs to its end first; none of the big
+// file's values shows meanwhile, and after it the big file shows as read again.
+TEST_F(BatchQueueTest, ABatchArrivingMidFileRunsToItsEndFirst) {
+    const std::vector<std::string> outerPaths = {folder.WriteSparse("big", 64LL << 20, 2),
+                                                 folder.Write("after", 5000, 3)};
+    const std::vector<std::string> innerPaths = Small("inner", 2);
+    BatchQueue queue(host, 2);
+    TestBatch outer(host, "outer", outerPaths);
+    TestBatch inner(host, "inner", innerPaths);
+    bool pushed = false;
+    host.During = [&] {
+        if (pushed || IndexOf(host.Log, "reading") == host.Log.size())
+            return;
+        pushed = true;
+        queue.Run(Lend(inner));
+        EXPECT_EQ(queue.Depth(), 2u) << "the new batch ran inside the dispatch";
+    };
+    queue.Run(Lend(outer));
+
+    ASSERT_TRUE(pushed);
+    const std::vector<std::string>& log = host.Log;
+    const std::size_t innerBegin = IndexOf(log, "inner begin 0");
+    const std::size_t innerEnd = IndexOf(log, "inner end");
+    ASSERT_LT(innerEnd, IndexOf(log, "outer finish 0"));
+    ExpectNamesInTurn({log.begin() + static_cast<std::ptrdiff_t>(innerBegin),
+                       log.begin() + static_cast<std::ptrdiff_t>(innerEnd) + 1},
+                      "inner", innerPaths.size());
+    // Back to the big file: read again, or done already.
+    const std::string next = log.at(innerEnd + 1);
+    EXPECT_TRUE(next == "reading" || next == "outer finish 0") << next;
+    ExpectDigests(inner, innerPaths);
+    ExpectDigests(outer, outerPaths);
+}
+
+// Four files in flight when the row of the first goes: it is read no further, nothing of it
+// shows, and the batch goes on once its read is over.
+TEST_F(BatchQueueTest, RemovingTheRowBeingReadWithFourFilesInFlight) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i)
+        paths.push_back(
+            folder.WriteSparse("big" + std::to_string(i), 32LL << 20, static_cast<unsigned>(i)));
+    BatchQueue queue(host, 4);
+    TestBatch batch(host, "b", paths);
+    std::size_t removedAt = 0;
+    host.During = [&] {
+        if (removedAt || IndexOf(host.Log, "reading") == host.Log.size())
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (queue.Pool().MostOpen() < 4 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        EXPECT_EQ(queue.Pool().MostOpen(), 4u);
+        batch.Remove(0);
+        queue.RowsRemoved();
+        removedAt = host.Log.size();
+        host.Log.push_back("removed");
+    };
+    queue.Run(Lend(batch));
+
+    ASSERT_NE(removedAt, 0u);
+    EXPECT_EQ(batch.Digests[0], "-");
+    EXPECT_EQ(host.Log.at(removedAt + 1), "b begin 1") << "the removed row's file showed on";
+    for (std::size_t i = 1; i < paths.size(); ++i)
+        EXPECT_EQ(batch.Digests[i], Md5sumHex(paths[i]));
+    EXPECT_EQ(host.Log.back(), "b end");
+}
+
+// The program ends with files in flight: nothing more is shown or finished, and no reader
+// holds a file once the queue returns.
+TEST_F(BatchQueueTest, EndingWithReadsInFlight) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i)
+        paths.push_back(
+            folder.WriteSparse("big" + std::to_string(i), 256LL << 20, static_cast<unsigned>(i)));
+    BatchQueue queue(host, 4);
+    TestBatch batch(host, "b", paths);
+    std::size_t endedAt = 0;
+    host.During = [&] {
+        if (!endedAt && IndexOf(host.Log, "reading") < host.Log.size()) {
+            host.FEnding = true;
+            endedAt = host.Log.size();
+        }
+    };
+    queue.Run(Lend(batch));
+
+    ASSERT_NE(endedAt, 0u);
+    EXPECT_EQ(host.Log.size(), endedAt) << host.Log.back();
+    EXPECT_EQ(OpenUnder(folder.Path("")), 0);
+    EXPECT_EQ(batch.Digests, std::vector<std::string>(paths.size(), "-"));
+    EXPECT_EQ(queue.Depth(), 0u);
+}
+
+// A name that is no file: no "reading", no values, no digest; the batch goes on.
+TEST_F(BatchQueueTest, NamesNotOpenedAreFinishedWithoutDigest) {
+    const std::vector<std::string> paths = {folder.Path(""), folder.Path("missing"),
+                                            folder.Write("file", 10, 1)};
+    BatchQueue queue(host, 2);
+    TestBatch batch(host, "b", paths);
+    queue.Run(Lend(batch));
+    EXPECT_EQ(host.Log,
+              (std::vector<std::string>{"b begin 0", "b finish 0", "b begin 1", "b finish 1",
+                                        "b begin 2", "reading", "100", "b finish 2", "b end"}));
+    EXPECT_EQ(batch.Digests, (std::vector<std::string>{"", "", Md5sumHex(paths[2])}));
+}
+
+// 10,000 batches come in while a file is read: they wait on the stack as data and run in the
+// order they came, each to its end, before the file they came in on is done; the readers never
+// hold more files than there are readers.
+TEST_F(BatchQueueTest, TenThousandNestedBatches) {
+    constexpr int Nested = 10000;
+    const std::string big = folder.WriteSparse("big", 8LL << 20, 5);
+    const std::string small = folder.Write("small", 300, 6);
+    BatchQueue queue(host, 0);
+    std::vector<std::unique_ptr<TestBatch>> nested;
+    std::size_t deepest = 0;
+    host.During = [&] {
+        deepest = std::max(deepest, queue.Depth());
+        if (!nested.empty() || IndexOf(host.Log, "reading") == host.Log.size())
+            return;
+        for (int i = 0; i < Nested; ++i) {
+            nested.push_back(std::make_unique<TestBatch>(host, "n" + std::to_string(i),
+                                                         std::vector<std::string>{small}));
+            queue.Run(Lend(*nested.back()));
+        }
+    };
+    TestBatch outer(host, "outer", {big});
+    queue.Run(Lend(outer));
+
+    ASSERT_EQ(nested.size(), static_cast<std::size_t>(Nested));
+    EXPECT_EQ(deepest, static_cast<std::size_t>(Nested) + 1);
+    EXPECT_LE(queue.Pool().MostOpen(), queue.Pool().Readers());
+    const std::string digest = Md5sumHex(small);
+    for (int i = 0; i < Nested; ++i)
+        ASSERT_EQ(nested[static_cast<std::size_t>(i)]->Digests[0], digest) << i;
+    std::vector<std::string> ends;
+    for (const std::string& entry : host.Log)
+        if (entry.ends_with(" end"))
+            ends.push_back(entry);
+    ASSERT_EQ(ends.size(), static_cast<std::size_t>(Nested) + 1);
+    for (int i = 0; i < Nested; ++i)
+        ASSERT_EQ(ends[static_cast<std::size_t>(i)], "n" + std::to_string(i) + " end");
+    EXPECT_EQ(ends.back(), "outer end");
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// What the reader pool's and the batch queue's tests share: a private folder of files, their
+// digests as md5sum gives them, and a stand-in for the window's thread that runs the calls
+// posted to it, as the window's event loop does.
+#pragma once
+
+#include "BatchQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CoreFolder {
+public:
+    CoreFolder();
+    ~CoreFolder();
+    CoreFolder(const CoreFolder&) = delete;
+    CoreFolder& operator=(const CoreFolder&) = delete;
+    std::string Path(const std::string& name) const { return FDir + "/" + name; }
+    // A file of `size` bytes drawn from `seed`.
+    std::string Write(const std::string& name, std::size_t size, unsigned seed) const;
+    // Mostly a hole, read at memory speed, with data at both ends.
+    std::string WriteSparse(const std::string& name, long long size, unsigned seed) const;
+
+private:
+    std::string FDir;
+};
+
+std::string Md5sumHex(const std::string& path);
+// Descriptors this process holds open on files under `folder`.
+int OpenUnder(const std::string& folder);
+
+// The window's thread as the queue sees it: posted calls wait in a list until the test's
+// thread dispatches them. `During` runs in every dispatch after the calls, as a handler would.
+class TestHost : public digestcore::BatchHost {
+public:
+    void Post(std::function<void()> call) override;
+    void ProcessMessages() override;
+    void WaitMessage() override;
+    bool Ending() const override { return FEnding; }
+    void ShowReading() override { Log.push_back("reading"); }
+    void ShowProgress(int percentage) override { Log.push_back(std::to_string(percentage)); }
+
+    std::function<void()> During;
+    bool FEnding = false;
+    std::vector<std::string> Log;
+    int Dispatches = 0;
+
+private:
+    void RunPosted(std::unique_lock<std::mutex>& lock);
+    std::mutex FMutex;
+    std::condition_variable FPosted;
+    std::deque<std::function<void()>> FCalls;
+};
+
+// A batch that logs what the queue asks of it into the host's log, with rows that a test can
+// remove.
+class TestBatch : public digestcore::Batch {
+public:
+    TestBatch(TestHost& host, std::string name, std::vector<std::string> paths);
+    std::size_t Count() const override { return FPaths.size(); }
+    const std::string& Path(std::size_t index) const override { return FPaths[index]; }
+    bool Begin(std::size_t index) override;
+    bool Stands(std::size_t index) const override { return FStanding[index]; }
+    void Finish(std::size_t index, const char* digest) override;
+    void End() override;
+
+    void Remove(std::size_t index) { FStanding[index] = false; }
+    // The digest each name got, "" for one not read, "-" for one not finished.
+    std::vector<std::string> Digests;
+    std::size_t Begun = 0;
+
+private:
+    TestHost& FHost;
+    std::string FName;
+    std::vector<std::string> FPaths;
+    std::vector<bool> FStanding;
+};
+
+// The queue owns the batches it runs and drops each at its end; this hands it one that the test
+// keeps, to look at afterwards.
+std::unique_ptr<digestcore::Batch> Lend(digestcore::Batch& batch);

@@ -1,0 +1,198 @@
+// The reader pool on real files: digests as md5sum gives them whichever reader took the file,
+// the order ranks set, cancelling queued and running reads, and a pool that goes with reads in
+// flight.
+#include "ReaderPool.h"
+#include "PoolSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using digestcore::JobId;
+using digestcore::ReaderPool;
+using digestcore::ReadReport;
+using State = ReadReport::State;
+
+// Every report the pool made, kept per job, and a way to wait for them.
+class Reports {
+public:
+    ReaderPool::Sink Sink() {
+        return [this](const ReadReport& report) {
+            {
+                const std::lock_guard lock(FMutex);
+                FByJob[report.job].push_back(report);
+                if (report.Final())
+                    FEnded.push_back(report.job);
+            }
+            FChanged.notify_all();
+        };
+    }
+    // Waits, at most a minute, until `count` jobs ended.
+    bool WaitEnded(std::size_t count) {
+        std::unique_lock lock(FMutex);
+        return FChanged.wait_for(lock, std::chrono::minutes(1),
+                                 [&] { return FEnded.size() >= count; });
+    }
+    // Waits until `job` made `count` reports.
+    bool WaitReports(JobId job, std::size_t count) {
+        std::unique_lock lock(FMutex);
+        return FChanged.wait_for(lock, std::chrono::minutes(1),
+                                 [&] { return FByJob[job].size() >= count; });
+    }
+    std::vector<ReadReport> Of(JobId job) {
+        const std::lock_guard lock(FMutex);
+        return FByJob[job];
+    }
+    std::vector<JobId> Ended() {
+        const std::lock_guard lock(FMutex);
+        return FEnded;
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::map<JobId, std::vector<ReadReport>> FByJob;
+    std::vector<JobId> FEnded;
+};
+
+std::vector<int> ValuesOf(const std::vector<ReadReport>& reports) {
+    std::vector<int> values;
+    for (const ReadReport& report : reports)
+        values.insert(values.end(), report.values.begin(), report.values.begin() + report.count);
+    return values;
+}
+
+// An open file whose paced read stops at its first value (40 %) until resumed.
+std::unique_ptr<digestcore::FileDigest> Blocker(const CoreFolder& folder) {
+    auto file = std::make_unique<digestcore::FileDigest>();
+    EXPECT_TRUE(file->Open(folder.Write("blocker", 10000, 99).c_str()));
+    return file;
+}
+
+TEST(ReaderPool, DigestsAgreeWithMd5sumWhicheverReaderTookTheFile) {
+    CoreFolder folder;
+    const std::size_t sizes[] = {0, 1, 4095, 4096, 10000, 524288, 524289, (1 << 20) + 13};
+    std::map<JobId, std::string> paths;
+    Reports reports;
+    {
+        ReaderPool pool(4, reports.Sink());
+        for (int round = 0; round < 5; ++round)
+            for (const std::size_t size : sizes) {
+                const std::string name = std::to_string(round) + "-" + std::to_string(size);
+                const std::string path =
+                    folder.Write(name, size, static_cast<unsigned>(size) + round);
+                paths[pool.Submit(path, 0)] = path;
+            }
+        ASSERT_TRUE(reports.WaitEnded(paths.size()));
+        EXPECT_LE(pool.MostOpen(), 4u);
+    }
+    for (const auto& [job, path] : paths) {
+        SCOPED_TRACE(path);
+        const std::vector<ReadReport> made = reports.Of(job);
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(std::count_if(made.begin(), made.end(), [](auto& r) { return r.Final(); }), 1);
+        EXPECT_EQ(made.back().state, State::Complete);
+        EXPECT_TRUE(made.back().opened);
+        EXPECT_EQ(std::string(made.back().hex), Md5sumHex(path));
+        const std::vector<int> values = ValuesOf(made);
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+        EXPECT_EQ(std::adjacent_find(values.begin(), values.end()), values.end());
+        if (path.ends_with("-0"))
+            EXPECT_TRUE(values.empty());
+        else
+            EXPECT_EQ(values.back(), 100);
+    }
+}
+
+TEST(ReaderPool, HigherRanksAreTakenFirstAndEqualRanksInTurn) {
+    CoreFolder folder;
+    Reports reports;
+    ReaderPool pool(1, reports.Sink());
+    const JobId blocker = pool.Submit(Blocker(folder), 0, true);
+    ASSERT_TRUE(reports.WaitReports(blocker, 1));
+    const JobId a = pool.Submit(folder.Write("a", 100, 1), 1);
+    const JobId b = pool.Submit(folder.Write("b", 100, 2), 5);
+    const JobId c = pool.Submit(folder.Write("c", 100, 3), 1);
+    const JobId d = pool.Submit(folder.Write("d", 100, 4), 5);
+    for (int value = 0; value < 3; ++value) {
+        ASSERT_TRUE(reports.WaitReports(blocker, static_cast<std::size_t>(value) + 1));
+        pool.Resume(blocker);
+    }
+    ASSERT_TRUE(reports.WaitEnded(5));
+    EXPECT_EQ(reports.Ended(), (std::vector<JobId>{blocker, b, d, a, c}));
+}
+
+// A paced read reports each value on its own and reads no further until it is resumed.
+TEST(ReaderPool, PacedReadWaitsAfterEveryValue) {
+    CoreFolder folder;
+    Reports reports;
+    ReaderPool pool(2, reports.Sink());
+    const JobId job = pool.Submit(Blocker(folder), 0, true);
+    for (std::size_t seen = 1; seen <= 3; ++seen) {
+        ASSERT_TRUE(reports.WaitReports(job, seen));
+        EXPECT_EQ(reports.Of(job).size(), seen) << "read on before it was resumed";
+        pool.Resume(job);
+    }
+    ASSERT_TRUE(reports.WaitEnded(1));
+    const std::vector<ReadReport> made = reports.Of(job);
+    ASSERT_EQ(made.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(made[i].count, 1);
+    EXPECT_EQ(ValuesOf(made), (std::vector<int>{40, 81, 100}));
+    EXPECT_EQ(made.back().state, State::Complete);
+}
+
+TEST(ReaderPool, CancelledReadsStopAndCloseTheirFiles) {
+    CoreFolder folder;
+    Reports reports;
+    ReaderPool pool(1, reports.Sink());
+    const JobId running = pool.Submit(Blocker(folder), 0, true);
+    ASSERT_TRUE(reports.WaitReports(running, 1));
+    const JobId queued = pool.Submit(folder.Write("queued", 100, 5), 9);
+    const JobId missing = pool.Submit(folder.Path("missing"), 0);
+    pool.Cancel(queued);
+    pool.Cancel(running);
+    pool.WaitIdle();
+    EXPECT_EQ(OpenUnder(folder.Path("")), 0);
+    ASSERT_EQ(reports.Ended().size(), 3u);
+    EXPECT_EQ(reports.Of(running).back().state, State::Stopped);
+    EXPECT_EQ(reports.Of(queued).back().state, State::Stopped);
+    EXPECT_FALSE(reports.Of(queued).back().opened) << "a cancelled queued read was opened";
+    EXPECT_EQ(reports.Of(missing).back().state, State::NotOpened);
+    // Cancelling what has ended changes nothing.
+    pool.Cancel(running);
+    pool.Cancel(12345);
+}
+
+// The pool goes as the program ends: every reader stops after the chunk at hand (the files take
+// minutes to read), no file stays open.
+TEST(ReaderPool, GoesWithReadsInFlight) {
+    CoreFolder folder;
+    Reports reports;
+    std::vector<JobId> jobs;
+    {
+        ReaderPool pool(4, reports.Sink());
+        for (int i = 0; i < 6; ++i)
+            jobs.push_back(pool.Submit(
+                folder.WriteSparse("big" + std::to_string(i), 64LL << 30, static_cast<unsigned>(i)),
+                0));
+        // Every reader holds a file; as many read as the storage allows at once.
+        ASSERT_TRUE(reports.WaitReports(jobs[0], 1));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (pool.MostOpen() < 4 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        ASSERT_EQ(pool.MostOpen(), 4u);
+    }
+    EXPECT_EQ(OpenUnder(folder.Path("")), 0);
+    const std::vector<JobId> ended = reports.Ended();
+    for (const JobId job : ended)
+        EXPECT_NE(reports.Of(job).back().state, State::Complete) << "read to its end first";
+}
+
+} // namespace
