@@ -1,7 +1,7 @@
 // The drop path over many files against md5sum over the same files in the same run, and
 // against the bare digest loop (the same reads and MD5 without any window), which tells the
 // time the window adds per file.
-//   bench_batches [--shown] [--folder DIR] [--reps N] [--small N] [--large N]
+//   bench_batches [--shown] [--folder DIR] [--reps N] [--small N] [--large N] [--drop-caches]
 // The main window is shown: with --shown on the X display (under Xvfb: run with xvfb-run),
 // otherwise on Qt's offscreen platform.
 #include "BenchFiles.h"
@@ -34,6 +34,8 @@ struct Options {
     int reps = 5;
     int small = 10000;
     int large = 1000;
+    // Empties the page cache before every run of every side (root only).
+    bool dropCaches = false;
 };
 
 Options Parse(int argc, char** argv) {
@@ -51,6 +53,8 @@ Options Parse(int argc, char** argv) {
             o.small = std::atoi(next().c_str());
         else if (a == "--large")
             o.large = std::atoi(next().c_str());
+        else if (a == "--drop-caches")
+            o.dropCaches = true;
     }
     return o;
 }
@@ -155,12 +159,26 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Every file read from the disk again, as after a reboot: dirty pages written, then the clean
+// ones dropped.
+void DropCaches() {
+    ::sync();
+    FILE* drop = std::fopen("/proc/sys/vm/drop_caches", "w");
+    if (drop == nullptr || std::fputs("3\n", drop) < 0 || std::fclose(drop) != 0) {
+        std::perror("/proc/sys/vm/drop_caches");
+        std::exit(1);
+    }
+}
+
 void Run(const char* label, const std::vector<std::string>& paths, const Options& o) {
-    Md5sumMs(paths); // warms the page cache
+    if (!o.dropCaches)
+        Md5sumMs(paths); // warms the page cache
     std::vector<Took> md5sum, bare, batch;
     for (int r = 0; r < o.reps; ++r) {
         // Rotated so that a busy moment of the machine does not fall on one side only.
         for (int k = 0; k < 3; ++k) {
+            if (o.dropCaches)
+                DropCaches();
             switch ((r + k) % 3) {
             case 0:
                 md5sum.push_back(Md5sumMs(paths));
@@ -192,6 +210,8 @@ void Run(const char* label, const std::vector<std::string>& paths, const Options
         "%-14s %-9s %6zu files  wall: md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
         "  batch/md5sum %5.3f  window adds %6.4f ms/file\n",
         label, o.shown ? "shown" : "offscreen", paths.size(), m, b, d, d / m, (d - b) / n);
+    std::printf("%-14s %-9s %6zu files  wall: drop batch / bare loop %5.3f\n", label,
+                o.shown ? "shown" : "offscreen", paths.size(), d / b);
     std::printf(
         "%-14s %-9s %6zu files  cpu:  md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
         "  batch/md5sum %5.3f  window adds %6.4f ms/file\n",

@@ -5,7 +5,9 @@
 # program; md5sum's are its whole run, start-up included (about a millisecond). Wall time is the
 # measure; CPU time (user + system) is printed beside it because it suffers less when other work
 # shares the machine.
-# With "shown" the window is on an X display (a private Xvfb), not offscreen.
+# With "shown" the window is on an X display (a private Xvfb), not offscreen. With
+# KORVANE_BENCH_DROP_CACHES=1 (as root) the page cache is emptied before every run of either
+# side instead, so both read the file from the disk.
 #   bench/run_digest_file_bench.sh [build dir] [runs] [shown]
 set -euo pipefail
 
@@ -31,8 +33,16 @@ cat "$file" >/dev/null
 
 now() { echo "${EPOCHREALTIME/[.,]/}"; } # microseconds
 
+drop_caches() {
+    if [ "${KORVANE_BENCH_DROP_CACHES:-}" = 1 ]; then
+        sync
+        echo 3 >/proc/sys/vm/drop_caches
+    fi
+}
+
 # Each prints "wall-microseconds cpu-microseconds" and leaves the digest in $work.
 time_md5sum() {
+    drop_caches
     local TIMEFORMAT='%3U %3S' start end cpu
     start=$(now)
     cpu=$({ time md5sum "$file" >"$work/md5sum.out"; } 2>&1)
@@ -41,6 +51,7 @@ time_md5sum() {
 }
 
 time_digest_file() {
+    drop_caches
     "$build/bench/bench_digest_file" "$file" >"$work/digest.out" 2>"$work/digest.err" ||
         { cat "$work/digest.err" >&2; exit 1; }
     awk '{ printf "%d %d\n", $2 * 1e6, $3 * 1e6 }' "$work/digest.out"

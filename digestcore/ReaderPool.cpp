@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace digestcore {
@@ -144,6 +145,8 @@ unsigned ReaderPool::MostOpen() const {
 }
 
 void ReaderPool::Work() {
+    // Told apart from the window's thread in a debugger or a profile.
+    ::pthread_setname_np(::pthread_self(), "korvane-reader");
     for (;;) {
         std::shared_ptr<Job> job;
         {
