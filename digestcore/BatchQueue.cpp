@@ -15,13 +15,11 @@ constexpr std::uint64_t PacedRank = std::numeric_limits<std::uint64_t>::max();
 } // namespace
 
 BatchQueue::BatchQueue(BatchHost& host, unsigned readers)
-    : FHost(host), FInbox(std::make_shared<Inbox>(Inbox{this})) {
+    : FHost(host), FInbox(std::make_shared<Inbox>()) {
+    FInbox->queue = this;
     FPool =
         std::make_unique<ReaderPool>(readers, [&host, inbox = FInbox](const ReadReport& report) {
-            host.Post([inbox, report] {
-                if (inbox->queue)
-                    inbox->queue->Receive(report);
-            });
+            Deliver(host, inbox, report);
         });
     // Enough names read ahead to keep every reader busy while the window takes in the last
     // ones, and few enough that a paused batch holds little.
@@ -31,6 +29,32 @@ BatchQueue::BatchQueue(BatchHost& host, unsigned readers)
 BatchQueue::~BatchQueue() {
     FPool.reset();
     FInbox->queue = nullptr;
+}
+
+// On a reader's thread.
+void BatchQueue::Deliver(BatchHost& host, const std::shared_ptr<Inbox>& inbox,
+                         const ReadReport& report) {
+    {
+        const std::lock_guard lock(inbox->mutex);
+        inbox->reports.push_back(report);
+        if (std::exchange(inbox->posted, true))
+            return;
+    }
+    host.Post([inbox] {
+        if (inbox->queue)
+            inbox->queue->TakeMail();
+    });
+}
+
+void BatchQueue::TakeMail() {
+    std::vector<ReadReport> reports;
+    {
+        const std::lock_guard lock(FInbox->mutex);
+        reports.swap(FInbox->reports);
+        FInbox->posted = false;
+    }
+    for (const ReadReport& report : reports)
+        Receive(report);
 }
 
 void BatchQueue::Receive(const ReadReport& report) {

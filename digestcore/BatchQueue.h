@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -103,12 +104,20 @@ private:
         std::deque<Item> items;    // the submitted names from `next` on
         bool begun = false;        // the name at `next` has its row
     };
-    // Where the pool's messages are delivered; emptied when the queue goes, so a message still
-    // on its way finds nobody.
+    // Where the readers' reports wait for the window's thread. One message is posted for
+    // whatever gathered since the last was taken, not one per report: each costs an allocation
+    // and a wake-up of the window's thread. `queue` is emptied when the queue goes, so a
+    // message still on its way finds nobody; it is touched on the window's thread only.
     struct Inbox {
         BatchQueue* queue = nullptr;
+        std::mutex mutex;
+        std::vector<ReadReport> reports; // under `mutex`
+        bool posted = false;             // under `mutex`
     };
 
+    static void Deliver(BatchHost& host, const std::shared_ptr<Inbox>& inbox,
+                        const ReadReport& report);
+    void TakeMail();
     void Receive(const ReadReport& report);
     bool Step();
     bool StepItem(Level& level);
