@@ -1,15 +1,36 @@
-// Where the single-instance lock lives on disk. Platform-internal; the tests read it to know
-// which file a name maps to.
+// The single-instance lock: an exclusive flock() on a file in the user's own folder. The kernel
+// drops the lock with the last descriptor, so a copy that crashes or is killed never leaves a
+// stale lock behind, and another user can neither hold nor fake ours.
 #pragma once
+
+#include "Fd.h"
 
 #include <string>
 #include <string_view>
 
-// The lock file's name for a mutex name: "korvane-" + the name's 64-bit FNV-1a hash in hex +
-// ".lock". Hashing the bytes makes any name (slashes, "..", bytes that are not UTF-8, any
-// length) a single safe file name, and the hash is fixed so every build finds the same file.
-std::string MutexFileName(std::string_view mutexName);
+namespace os {
 
-// The 64-bit FNV-1a hash of the bytes as 16 lowercase hex digits; other per-user files that
-// belong to one executable are named with it too.
-std::string NameHash(std::string_view name);
+// The lock file's name for a lock name: "korvane-" + NameHash(name) + ".lock".
+std::string LockFileName(std::string_view lockName);
+
+enum class LockState {
+    Held,          // this descriptor holds the lock
+    HeldElsewhere, // another descriptor holds it; this one is open on the same file
+    Failed,        // no lock file could be opened or locked; Error says why
+};
+
+struct TLock {
+    TFd File;
+    LockState State = LockState::Failed;
+    int Error = 0; // an errno value when Failed
+};
+
+// Opens (making it 0600 as needed) the lock file for `lockName` in the user's own folder and
+// tries to take the lock without waiting. Whatever else stands under the file's name (a link, a
+// FIFO, a folder) is refused, not used.
+TLock TakeLock(std::string_view lockName);
+
+// Gives the lock held through `fd` back; 0, or the errno value of the failure.
+int ReleaseLock(int fd);
+
+} // namespace os

@@ -1,10 +1,12 @@
-#include "Folders.h"
+#include "FileSystem.h"
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace os {
 
 // The effective ids decide, as they do when a file is then created there.
 bool DirectoryWritable(const std::string& dir) {
@@ -20,3 +22,5 @@ std::string HomeFolder() {
         return account->pw_dir;
     return std::string();
 }
+
+} // namespace os

@@ -1,7 +1,6 @@
-#include "AtomicFile.h"
+#include "SaveFile.h"
 
 #include "SavePlace.h"
-#include "SysUtils.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,15 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace os {
+
 namespace {
-
-[[noreturn]] void CannotCreate(const std::string& path) {
-    throw Exception("Cannot create file " + path);
-}
-
-[[noreturn]] void WriteError() {
-    throw Exception("Stream write error");
-}
 
 std::string RandomTag() {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -207,12 +200,13 @@ bool Fits(int fd, const struct stat& st, size_t size) {
 }
 
 // A plain overwrite, for a file the user may write in a folder the user may not.
-void WriteInPlace(int fd, const struct stat& st, const std::string& bytes) {
+SaveError WriteInPlace(int fd, const struct stat& st, const std::string& bytes) {
     if (!Fits(fd, st, bytes.size()))
-        WriteError();
+        return SaveError::WriteFailed;
     if (!WriteAllAt(fd, bytes) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
         ::fsync(fd) != 0)
-        WriteError();
+        return SaveError::WriteFailed;
+    return SaveError::None;
 }
 
 bool FolderNotWritable(int error) {
@@ -221,30 +215,32 @@ bool FolderNotWritable(int error) {
 
 } // namespace
 
-void WriteFileAtomic(const std::string& path, const std::string& bytes) {
+SaveError SaveFile(const std::string& path, const std::string& bytes) {
     TSavePlace place;
     if (!FindSavePlace(path, place))
-        CannotCreate(path);
+        return SaveError::CannotCreate;
     TFd existing;
     struct stat old {};
     if (!OpenExisting(place, existing, old))
-        CannotCreate(path);
+        return SaveError::CannotCreate;
 
     const FileSizeSignalIgnored sizeLimitFailsTheWrite;
     TTempFile temp(place);
     if (!temp.Create()) {
         if (!existing.Valid() || !FolderNotWritable(errno))
-            CannotCreate(path);
-        WriteInPlace(existing.Get(), old, bytes);
-        return;
+            return SaveError::CannotCreate;
+        return WriteInPlace(existing.Get(), old, bytes);
     }
     if (!WriteAllAt(temp.Fd(), bytes))
-        WriteError();
+        return SaveError::WriteFailed;
     if (!temp.Finish(existing.Valid() ? &old : nullptr))
-        CannotCreate(path);
+        return SaveError::CannotCreate;
     if (!temp.Sync())
-        WriteError();
+        return SaveError::WriteFailed;
     if (!temp.Commit(place.Name))
-        CannotCreate(path);
+        return SaveError::CannotCreate;
     SyncFolder(place);
+    return SaveError::None;
 }
+
+} // namespace os

@@ -1,0 +1,11 @@
+#include "Folders.h"
+
+#include "FileSystem.h"
+
+bool DirectoryWritable(const std::string& dir) {
+    return os::DirectoryWritable(dir);
+}
+
+std::string HomeFolder() {
+    return os::HomeFolder();
+}
