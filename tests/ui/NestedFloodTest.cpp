@@ -4,7 +4,7 @@
 // files open than it has readers.
 #include "BatchSupport.h"
 #include "DigestFileSupport.h"
-#include "HandOver.h"
+#include "DroppedNames.h"
 
 #include <QTimer>
 #include <fcntl.h>

@@ -5,12 +5,14 @@
 #include "Buttons.h"
 #include "ComCtrls.h"
 #include "Dialogs.h"
+#include "DigestCore.h"
 #include "ExtCtrls.h"
 #include "FlatControls.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
