@@ -51,7 +51,9 @@ private:
     long long FFiredAt = -1;
 };
 
-constexpr long long BigSize = 64LL << 20;
+// Large enough that its reader, on a thread of its own, is still at it when the window, which
+// may be kept from the processor on a busy machine, next looks.
+constexpr long long BigSize = 256LL << 20;
 
 class MidReadTest : public BatchTest {
 protected:

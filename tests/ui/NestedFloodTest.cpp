@@ -54,7 +54,7 @@ TEST_F(BatchTest, TenThousandBatchesStartedInsideAFile) {
     EXPECT_LE(form->Batches().Pool().MostOpen(), form->Batches().Pool().Readers());
     const std::vector<Row> rows = Rows(form);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(Flood) + 1);
-    EXPECT_EQ(rows.front(), (Row{big, Md5sumHex(big)}));
+    EXPECT_EQ(rows.front(), (Row{big, OracleMd5OfFile(big)}));
     for (std::size_t i = 1; i < rows.size(); ++i)
         ASSERT_EQ(rows[i], Digested("small")) << "row " << i;
     EXPECT_EQ(form->Label1->Caption(), "Sum is 10001 Files");
