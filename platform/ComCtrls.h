@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Graphics.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     const std::string& operator[](int index) const { return FItems.at(static_cast<size_t>(index)); }
     void Add(const std::string& text);
+    // Replaces the text at `index`.
+    void Put(int index, const std::string& text);
     // The sub-items joined, each followed by a line end; empty when there are none.
     std::string Text() const;
 
@@ -45,13 +48,31 @@ public:
     // A handle that tells whether the row still stands: lock() gives null once it is removed,
     // so a batch that waited on the event loop never touches a removed row.
     std::weak_ptr<TListItem> Ref() { return weak_from_this(); }
+    // The colour of the row's texts; by default the list's font colour.
+    void SetTextColor(TColor color);
+    // What the row says beyond its texts: shown as its tooltip and given to screen readers as
+    // the description of each of its cells. Empty by default.
+    void SetHint(const std::string& hint);
+    const std::string& Hint() const;
+    // Both back to their defaults.
+    void ResetLook();
+    // Scrolls the list so that the row is seen whole.
+    void MakeVisible();
 
 private:
     friend class TListItems;
     friend class TListSubItems;
+    friend class ListModel;
     void Changed();
+    // Only the few rows that have a look of their own pay for one.
+    struct TLook {
+        bool HasColor = false;
+        TColor Color = 0;
+        std::string Hint;
+    };
     std::string FCaption;
     TListItems* FOwner;
+    std::unique_ptr<TLook> FLook;
 };
 
 class TListItems {

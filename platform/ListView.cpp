@@ -27,9 +27,11 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(FView->Columns().size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return {};
         const TListItem* item = (*FView->Items())[index.row()];
+        if (role != Qt::DisplayRole)
+            return Look(*item, role);
         if (index.column() == 0)
             return ToQString(item->Caption());
         const int sub = index.column() - 1;
@@ -80,6 +82,22 @@ public:
         --FShown;
         endRemoveRows();
     }
+    // Columns come and go at the end, so the rows, the selection and the scrolling stay.
+    void ChangeColumns(std::vector<TListColumn>& columns, const std::vector<TListColumn>& to) {
+        const int before = static_cast<int>(columns.size());
+        const int after = static_cast<int>(to.size());
+        if (after > before)
+            beginInsertColumns({}, before, after - 1);
+        else if (after < before)
+            beginRemoveColumns({}, after, before - 1);
+        columns = to;
+        if (after > before)
+            endInsertColumns();
+        else if (after < before)
+            endRemoveColumns();
+        if (after > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, after - 1);
+    }
     void BeginReset() { beginResetModel(); }
     void EndReset() {
         FShown = FView->Items()->Count();
@@ -87,10 +105,21 @@ public:
     }
     void RowChanged(int row) {
         if (row < FShown)
-            emit dataChanged(index(row, 0), index(row, columnCount({}) - 1), {Qt::DisplayRole});
+            emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
     }
 
 private:
+    static QVariant Look(const TListItem& item, int role) {
+        if (!item.FLook)
+            return {};
+        if (role == Qt::ForegroundRole && item.FLook->HasColor)
+            return QBrush(ToQColor(item.FLook->Color));
+        if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) &&
+            !item.FLook->Hint.empty())
+            return ToQString(item.FLook->Hint);
+        return {};
+    }
+
     TListView* FView;
     int FShown = 0;
     bool FCatchUpAsked = false;
@@ -184,6 +213,11 @@ void TListSubItems::Add(const std::string& text) {
     FItem->Changed();
 }
 
+void TListSubItems::Put(int index, const std::string& text) {
+    FItems.at(static_cast<size_t>(index)) = text;
+    FItem->Changed();
+}
+
 std::string TListSubItems::Text() const {
     std::string text;
     for (const auto& s : FItems)
@@ -194,6 +228,40 @@ std::string TListSubItems::Text() const {
 void TListItem::SetCaption(const std::string& value) {
     FCaption = value;
     Changed();
+}
+
+void TListItem::SetTextColor(TColor color) {
+    if (!FLook)
+        FLook = std::make_unique<TLook>();
+    FLook->HasColor = true;
+    FLook->Color = color;
+    Changed();
+}
+
+void TListItem::SetHint(const std::string& hint) {
+    if (!FLook)
+        FLook = std::make_unique<TLook>();
+    FLook->Hint = hint;
+    Changed();
+}
+
+const std::string& TListItem::Hint() const {
+    static const std::string none;
+    return FLook ? FLook->Hint : none;
+}
+
+void TListItem::ResetLook() {
+    FLook.reset();
+    Changed();
+}
+
+void TListItem::MakeVisible() {
+    if (!FOwner)
+        return;
+    const int row = Index();
+    FOwner->FView->Model()->CatchUp();
+    auto* view = static_cast<QTableView*>(QtWidget(FOwner->FView));
+    view->scrollTo(view->model()->index(row, 0));
 }
 
 int TListItem::Index() const {
@@ -285,9 +353,7 @@ ListModel* TListView::Model() const {
 }
 
 void TListView::SetColumns(const std::vector<TListColumn>& columns) {
-    Model()->BeginReset();
-    FColumns = columns;
-    Model()->EndReset();
+    Model()->ChangeColumns(FColumns, columns);
     auto* header = static_cast<QTableView*>(QtWidget(this))->horizontalHeader();
     for (size_t i = 0; i < FColumns.size(); ++i)
         header->resizeSection(static_cast<int>(i), FColumns[i].Width);
