@@ -13,7 +13,9 @@ function(check_list_type entry mime_xml probe workdir)
   file(MAKE_DIRECTORY "${workdir}/mime/packages")
   file(COPY "${mime_xml}" DESTINATION "${workdir}/mime/packages")
   find_program(update update-mime-database REQUIRED)
-  execute_process(COMMAND "${update}" "${workdir}/mime"
+  # Run as the lookups below run, with the folder on the data path, so it has nothing to warn of.
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "XDG_DATA_HOME=${workdir}" "${update}"
+                          "${workdir}/mime"
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT result EQUAL 0 OR NOT out STREQUAL "")
     message(FATAL_ERROR "update-mime-database rejects ${mime_xml}:\n${out}")

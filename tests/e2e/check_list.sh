@@ -7,6 +7,7 @@
 #
 # usage: check_list.sh PROGRAM A11Y-READER CHECK-DESKTOP-ENTRY
 # Run on a private session bus (dbus-run-session), where the accessibility bus starts on demand.
+# The reader runs on Debian's own python3, which python3-pyatspi serves.
 E2E_PROGRAM=$1
 readonly READER=$2 ENTRY=$3
 # shellcheck source=harness.sh
@@ -19,7 +20,7 @@ export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 window_says() {
     local pid=$1 line
     shift
-    timeout 20 python3 "$READER" "$pid" >"$E2E_TMP/window.txt" 2>>"$E2E_TMP/reader.log" || return 1
+    timeout 20 /usr/bin/python3 "$READER" "$pid" >"$E2E_TMP/window.txt" 2>>"$E2E_TMP/reader.log" || return 1
     for line; do grep -qxF -- "$line" "$E2E_TMP/window.txt" || return 1; done
 }
 
