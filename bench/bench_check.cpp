@@ -182,10 +182,12 @@ void RunTimes(const char* label, const std::vector<std::string>& paths, const Op
     std::fflush(stdout);
 }
 
-// Bytes in use on the heap: what the rows hold, without what the allocator keeps in reserve.
+// Bytes in use on the heap, large blocks the allocator maps on their own included: what the
+// rows hold, without what the allocator keeps in reserve.
 long long HeapInUse() {
     malloc_trim(0);
-    return static_cast<long long>(mallinfo2().uordblks);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
 // `lines` rows for empty files (1,000 of them, named in turn), made by the check batch from a
@@ -214,12 +216,13 @@ void RunMemory(const Options& o) {
     std::printf("list of %d lines: %lld bytes on disk, %lld bytes held once read (%zu MD5 lines)\n",
                 o.lines, static_cast<long long>(st.st_size), listHeld, read.List.Count());
 
-    const auto rowsOf = [&](bool check) {
+    const auto rowsOf = [&](const std::string& checked) {
+        const bool check = !checked.empty();
         TMainForm* form = ShownForm();
         const long long before = HeapInUse();
         const double start = bench::NowMs();
         if (check)
-            PostCheckLists(form, {list});
+            PostCheckLists(form, {checked});
         else
             PostDroppedNames(form, paths);
         QCoreApplication::processEvents();
@@ -233,9 +236,11 @@ void RunMemory(const Options& o) {
         delete form;
         return static_cast<double>(held) / rows;
     };
-    const double digested = rowsOf(false);
-    const double checked = rowsOf(true);
-    std::printf("checked row / digested row: %.3f\n", checked / digested);
+    const double digested = rowsOf("");
+    const double passed = rowsOf(list);
+    const double failed = rowsOf(failing);
+    std::printf("checked row / digested row: %.3f passed, %.3f failed\n", passed / digested,
+                failed / digested);
 }
 
 } // namespace

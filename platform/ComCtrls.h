@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "Graphics.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ public:
     void Add(const std::string& text);
     // Replaces the text at `index`.
     void Put(int index, const std::string& text);
+    // Room for `count` texts, so that adding up to that many takes no more memory than they need.
+    void SetCapacity(int count);
     // The sub-items joined, each followed by a line end; empty when there are none.
     std::string Text() const;
 
@@ -48,31 +51,15 @@ public:
     // A handle that tells whether the row still stands: lock() gives null once it is removed,
     // so a batch that waited on the event loop never touches a removed row.
     std::weak_ptr<TListItem> Ref() { return weak_from_this(); }
-    // The colour of the row's texts; by default the list's font colour.
-    void SetTextColor(TColor color);
-    // What the row says beyond its texts: shown as its tooltip and given to screen readers as
-    // the description of each of its cells. Empty by default.
-    void SetHint(const std::string& hint);
-    const std::string& Hint() const;
-    // Both back to their defaults.
-    void ResetLook();
     // Scrolls the list so that the row is seen whole.
     void MakeVisible();
 
 private:
     friend class TListItems;
     friend class TListSubItems;
-    friend class ListModel;
     void Changed();
-    // Only the few rows that have a look of their own pay for one.
-    struct TLook {
-        bool HasColor = false;
-        TColor Color = 0;
-        std::string Hint;
-    };
     std::string FCaption;
     TListItems* FOwner;
-    std::unique_ptr<TLook> FLook;
 };
 
 class TListItems {
@@ -93,6 +80,12 @@ private:
     TListView* FView;
     std::vector<std::shared_ptr<TListItem>> FRows;
 };
+
+// A row's tooltip, which screen readers are also told as the description of each of its cells;
+// left empty, the row has none.
+using TLVInfoTipEvent = std::function<void(TObject* Sender, TListItem* Item, std::string& InfoTip)>;
+// The colour of a row's texts; left as it comes, the list's font colour.
+using TLVItemColorEvent = std::function<void(TObject* Sender, TListItem* Item, TColor& Color)>;
 
 struct TListColumn {
     std::string Caption;
@@ -121,6 +114,10 @@ public:
     bool HideSelection = true;
     // Applies the settings above to the view.
     void ApplySettings();
+
+    // Asked whenever the view shows a row; rows cost nothing more for them.
+    TLVInfoTipEvent OnInfoTip;
+    TLVItemColorEvent OnItemColor;
 
 protected:
     void ColorChanged() override;

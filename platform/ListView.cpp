@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <algorithm>
 
 // Rows live in TListItems and change at once; the view hears of appended rows once per frame of
 // the window, right before it is painted. A batch appends a row and dispatches the event queue
@@ -31,7 +32,7 @@ public:
             return {};
         const TListItem* item = (*FView->Items())[index.row()];
         if (role != Qt::DisplayRole)
-            return Look(*item, role);
+            return Look(const_cast<TListItem*>(item), role);
         if (index.column() == 0)
             return ToQString(item->Caption());
         const int sub = index.column() - 1;
@@ -109,14 +110,19 @@ public:
     }
 
 private:
-    static QVariant Look(const TListItem& item, int role) {
-        if (!item.FLook)
-            return {};
-        if (role == Qt::ForegroundRole && item.FLook->HasColor)
-            return QBrush(ToQColor(item.FLook->Color));
+    QVariant Look(TListItem* item, int role) const {
+        if (role == Qt::ForegroundRole && FView->OnItemColor) {
+            const TColor font = FView->Font().Color;
+            TColor color = font;
+            FView->OnItemColor(FView, item, color);
+            return color == font ? QVariant() : QVariant(QBrush(ToQColor(color)));
+        }
         if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) &&
-            !item.FLook->Hint.empty())
-            return ToQString(item.FLook->Hint);
+            FView->OnInfoTip) {
+            std::string tip;
+            FView->OnInfoTip(FView, item, tip);
+            return tip.empty() ? QVariant() : QVariant(ToQString(tip));
+        }
         return {};
     }
 
@@ -218,6 +224,17 @@ void TListSubItems::Put(int index, const std::string& text) {
     FItem->Changed();
 }
 
+void TListSubItems::SetCapacity(int count) {
+    const auto wanted = static_cast<size_t>(std::max(count, 0));
+    if (wanted < FItems.size() || wanted == FItems.capacity())
+        return;
+    std::vector<std::string> items;
+    items.reserve(wanted);
+    for (auto& item : FItems)
+        items.push_back(std::move(item));
+    FItems.swap(items);
+}
+
 std::string TListSubItems::Text() const {
     std::string text;
     for (const auto& s : FItems)
@@ -227,31 +244,6 @@ std::string TListSubItems::Text() const {
 
 void TListItem::SetCaption(const std::string& value) {
     FCaption = value;
-    Changed();
-}
-
-void TListItem::SetTextColor(TColor color) {
-    if (!FLook)
-        FLook = std::make_unique<TLook>();
-    FLook->HasColor = true;
-    FLook->Color = color;
-    Changed();
-}
-
-void TListItem::SetHint(const std::string& hint) {
-    if (!FLook)
-        FLook = std::make_unique<TLook>();
-    FLook->Hint = hint;
-    Changed();
-}
-
-const std::string& TListItem::Hint() const {
-    static const std::string none;
-    return FLook ? FLook->Hint : none;
-}
-
-void TListItem::ResetLook() {
-    FLook.reset();
     Changed();
 }
 

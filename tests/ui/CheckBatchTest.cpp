@@ -37,7 +37,6 @@ TEST_F(CheckTest, EachLineBecomesARowWithItsOutcome) {
 
     // The expected digest of a failed row, and the outcome of every row, for the eye and for
     // a screen reader.
-    EXPECT_EQ((*form->checkLv->Items())[1]->Hint(), "Failed, expected " + bWas);
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(View());
     ASSERT_NE(view, nullptr);
     QAccessibleTableInterface* table = view->tableInterface();

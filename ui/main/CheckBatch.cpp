@@ -60,12 +60,18 @@ void TMainForm::ShowCheckColumn() {
         return;
     FLayoutColumns = checkLv->Columns();
     checkLv->SetColumns(CheckColumns);
+    checkLv->OnInfoTip = [](TObject*, TListItem* row, std::string& tip) {
+        CheckInfoTip(*row, tip);
+    };
+    checkLv->OnItemColor = [](TObject*, TListItem* row, TColor& color) { CheckColor(*row, color); };
 }
 
 void TMainForm::HideCheckColumn() {
     if (!FLayoutColumns.empty())
         checkLv->SetColumns(FLayoutColumns);
     FLayoutColumns.clear();
+    checkLv->OnInfoTip = nullptr;
+    checkLv->OnItemColor = nullptr;
 }
 
 void TMainForm::CheckList(const std::string& listPath) {

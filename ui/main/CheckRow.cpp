@@ -2,6 +2,8 @@
 
 #include "SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 // Dark enough to read on the list's face, each distinct without its text.
@@ -33,18 +35,42 @@ std::string RowDigest(const TListItem& row) {
 }
 
 void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, const std::string& expected) {
+    TListSubItems& texts = row.SubItems;
+    const bool passed = outcome == TCheckOutcome::Passed;
+    // A million rows are held at once: each takes room for exactly the texts it keeps.
+    texts.SetCapacity(std::max(texts.Count(), passed ? 2 : 3));
+    if (texts.Count() == 0)
+        texts.Add("");
     const std::string text = CheckOutcomeText(outcome);
-    if (row.SubItems.Count() == 0)
-        row.SubItems.Add("");
-    if (row.SubItems.Count() == 1)
-        row.SubItems.Add(text);
+    if (texts.Count() == 1)
+        texts.Add(text);
     else
-        row.SubItems.Put(1, text);
-    row.SetTextColor(outcome == TCheckOutcome::Passed   ? PassedColor
-                     : outcome == TCheckOutcome::Failed ? FailedColor
-                                                        : UnreadColor);
-    // A passed row's digest is the expected one, and shown.
-    row.SetHint(outcome == TCheckOutcome::Passed ? text : text + ", expected " + expected);
+        texts.Put(1, text);
+    // A passed row's expected digest is the one it shows.
+    if (texts.Count() == 2 && !passed)
+        texts.Add(expected);
+    else if (texts.Count() > 2)
+        texts.Put(2, passed ? std::string() : expected);
+}
+
+void CheckInfoTip(const TListItem& row, std::string& tip) {
+    if (row.SubItems.Count() < 2)
+        return;
+    tip = row.SubItems[1];
+    if (row.SubItems.Count() > 2 && !row.SubItems[2].empty())
+        tip += ", expected " + row.SubItems[2];
+}
+
+void CheckColor(const TListItem& row, TColor& color) {
+    if (row.SubItems.Count() < 2)
+        return;
+    const std::string& outcome = row.SubItems[1];
+    if (outcome == CheckOutcomeText(TCheckOutcome::Passed))
+        color = PassedColor;
+    else if (outcome == CheckOutcomeText(TCheckOutcome::Failed))
+        color = FailedColor;
+    else if (outcome == CheckOutcomeText(TCheckOutcome::Unread))
+        color = UnreadColor;
 }
 
 void TCheckTally::Add(TCheckOutcome outcome, const std::weak_ptr<TListItem>& row) {

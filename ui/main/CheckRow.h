@@ -12,13 +12,18 @@ enum class TCheckOutcome { Passed, Failed, Unread };
 // "Passed", "Failed" or "Unread".
 std::string CheckOutcomeText(TCheckOutcome outcome);
 
-// The row's outcome in the column after its digest, in the outcome's colour, and as its hint
-// with the expected digest (for screen readers and as a tooltip). A row without a digest gets
-// an empty one first, so the outcome stands in its own column and Save still skips the row.
+// A checked row holds its digest ("" when its file was not read, so Save still skips it), its
+// outcome, shown in the column after the digest, and, when it did not pass, the digest the list
+// expected, which no column shows.
 void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, const std::string& expected);
 
 // The digest a row holds, or "" for a row whose file was not digested.
 std::string RowDigest(const TListItem& row);
+
+// For the list's events: a checked row's outcome with the digest expected, as its tooltip and
+// for screen readers; and the outcome's colour. Rows that were not checked are left alone.
+void CheckInfoTip(const TListItem& row, std::string& tip);
+void CheckColor(const TListItem& row, TColor& color);
 
 class TCheckTally {
 public:
