@@ -190,23 +190,31 @@ long long HeapInUse() {
     return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
-// `lines` rows for empty files (1,000 of them, named in turn), made by the check batch from a
-// list and by the drop batch from the same names; the heap each batch's rows take, per row.
+// A list of `lines` lines naming `names` in turn, every one with `digest`.
+std::string WriteList(const std::string& list, const std::vector<std::string>& names, int lines,
+                      const char* digest) {
+    FILE* f = std::fopen(list.c_str(), "wb");
+    const std::size_t folder = list.rfind('/') + 1;
+    for (int i = 0; i < lines; ++i)
+        std::fprintf(f, "%s  %s\n", digest,
+                     names[static_cast<std::size_t>(i) % names.size()].substr(folder).c_str());
+    std::fclose(f);
+    return list;
+}
+
+// `lines` rows for empty files (1,000 of them, named in turn), made by the drop batch from the
+// names and by the check batch from a list of them, once all passing and once all failing; the
+// heap each batch's rows take, per row.
 void RunMemory(const Options& o) {
     const std::string folder = o.folder + "/empty";
     std::vector<std::string> names = bench::MakeFiles(folder, 1000, 0);
-    const std::string list = folder + "/million.md5";
+    const std::string list =
+        WriteList(folder + "/million.md5", names, o.lines, "d41d8cd98f00b204e9800998ecf8427e");
+    const std::string failing =
+        WriteList(folder + "/failing.md5", names, o.lines, "00000000000000000000000000000000");
     std::vector<std::string> paths;
-    {
-        FILE* f = std::fopen(list.c_str(), "wb");
-        for (int i = 0; i < o.lines; ++i) {
-            const std::string& path = names[static_cast<std::size_t>(i) % names.size()];
-            std::fprintf(f, "d41d8cd98f00b204e9800998ecf8427e  %s\n",
-                         path.substr(folder.size() + 1).c_str());
-            paths.push_back(path);
-        }
-        std::fclose(f);
-    }
+    for (int i = 0; i < o.lines; ++i)
+        paths.push_back(names[static_cast<std::size_t>(i) % names.size()]);
     struct stat st {};
     ::stat(list.c_str(), &st);
 
