@@ -34,7 +34,8 @@ int WinMain(const TCommandLine& line) {
         if (lockError == ERROR_ALREADY_EXISTS) {
             // Names go to the running copy; without names, or when it does not take them in
             // time, the user is told as before.
-            if (files.empty() || line.Check || !HandOver(exeName, files, HandOverPatience))
+            const THandOverKind kind = line.Check ? THandOverKind::Check : THandOverKind::Digest;
+            if (files.empty() || !HandOver(exeName, kind, files, HandOverPatience))
                 Application->MessageBox(AlreadyRunningText, AlreadyRunningCaption,
                                         MB_OK | MB_ICONINFORMATION);
             ReleaseMutex(mutex);
@@ -45,6 +46,8 @@ int WinMain(const TCommandLine& line) {
         Application->CreateForm(AboutForm);
         // Only the holder of the lock may replace what stands under the channel's name; a copy
         // running unguarded runs without the channel too.
+        // Its third argument, when given, is called with the activation token that each later
+        // start sends with its names.
         if (mutex != nullptr && lockError == ERROR_SUCCESS)
             ListenForHandOver(MainForm, exeName);
         // Handled once the loop runs, after the window is shown, as a drop of these files or

@@ -3,7 +3,7 @@
 # reads it: a list saved by Korvane checks All Passed; after one file changed and one removed,
 # the same list gives "Failed 1, Unread 1" with the changed file's row selected, through the
 # command line of the file manager's entry for lists; and a later start with --check hands its
-# list to the copy that runs.
+# list to the copy that runs, which checks it (an older copy would refuse it).
 #
 # usage: check_list.sh PROGRAM A11Y-READER CHECK-DESKTOP-ENTRY
 # Run on a private session bus (dbus-run-session), where the accessibility bus starts on demand.
@@ -96,3 +96,14 @@ expect_window "$checker" "a changed and a removed file" \
     "label Checked 4 Files" "label Failed 1, Unread 1" "rows 4" "selected 1" \
     "cell 1 2 Failed | Failed, expected $(printf '%s' 'content of b c.txt' | md5sum | cut -c1-32)"
 e2e_pass "the entry's command line checks the list: Failed 1, Unread 1, the changed file selected"
+
+# --- A later start with --check hands its list to the copy that runs and ends with 0.
+e2e_start later "$E2E_PROGRAM" --check sums.md5
+later=$E2E_PID
+e2e_wait_exit "$later"
+[ "$E2E_CODE" = 0 ] || e2e_fail "the later start ended with $E2E_CODE: $(cat "$E2E_TMP/later.log")"
+expect_window "$checker" "a list handed to the running copy" \
+    "label Checked 4 Files" "label Failed 1, Unread 1" "label Sum is 8 Files" "rows 8" \
+    "selected 5" "cell 5 2 Failed | Failed, expected $(printf '%s' 'content of b c.txt' | md5sum | cut -c1-32)"
+e2e_pass "a later start's --check is checked by the running copy, its first failure selected"
+close_main "$checker"
