@@ -40,6 +40,11 @@ std::weak_ptr<TListItem> TMainForm::AppendRow(const std::string& caption) {
     return item->Ref();
 }
 
+void TMainForm::LandDigest(const std::weak_ptr<TListItem>& row, const char* digest) {
+    std::copy(digest, digest + 33, FDigestText);
+    row.lock()->SubItems.Add(FDigestText);
+}
+
 // A removed row may outlive its removal while someone holds it; it is gone all the same.
 bool TMainForm::RowStands(const std::weak_ptr<TListItem>& row) {
     const std::shared_ptr<TListItem> standing = row.lock();

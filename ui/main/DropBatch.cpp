@@ -54,7 +54,7 @@ public:
         if (!Stands(0))
             return;
         if (digest)
-            FRow.lock()->SubItems.Add(digest);
+            FForm.LandDigest(FRow, digest);
         Report(digest);
     }
     void End() override {}

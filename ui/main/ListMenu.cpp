@@ -17,6 +17,7 @@ void TMainForm::PopupMenu1Popup(TObject*) {
     nSaveMD5Value->SetEnabled(hasRows);
     nClearAll->SetEnabled(hasRows);
     nClearSelected->SetEnabled(hasRows && checkLv->SelCount() > 0);
+    nCheckClipboard->SetEnabled(ClipboardHoldsDigest());
 }
 
 void TMainForm::nClearAllClick(TObject*) {
@@ -24,6 +25,7 @@ void TMainForm::nClearAllClick(TObject*) {
         return;
     checkLv->Items()->Clear();
     FBatches->RowsRemoved();
+    HideCheckColumn();
     ResetCells(*this, "");
     stepFg->SetProgress(0);
 }

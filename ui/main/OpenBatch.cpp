@@ -23,7 +23,7 @@ public:
         FForm.stepFg->Invalidate();
         if (!Stands(0) || !digest)
             return;
-        FRow.lock()->SubItems.Add(digest);
+        FForm.LandDigest(FRow, digest);
         FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));
     }
     // Whatever ended the batch, the list goes and the batch reads as done.
