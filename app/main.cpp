@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     case TCommandLine::TAction::Run:
         break;
     }
+    for (const std::string& warning : line.Warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
     char name[] = "korvane";
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : name, nullptr};
