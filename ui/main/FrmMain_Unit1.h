@@ -88,6 +88,7 @@ public:
 private:
     TEventBindings Events();
     void BindControls();
+    void OfferStayOnTop();
     // What became of a row that a batch appended and digested.
     enum class TRowOutcome { Digested, NotDigested, Removed };
     TRowOutcome AppendDigestedRow(const std::string& path);
@@ -114,3 +115,7 @@ std::string SaveDialogInitialDir(const std::string& exeName);
 // The Save dialog's first folder: the executable's folder when the user may write there, else
 // the user's home folder.
 std::string SaveDialogStartDir(const std::string& exeName);
+
+// Where the package installs the user manual for a program at `exeName`: the folder above the
+// program's, then share/doc/korvane/manual.html. Empty when the path has no such folder.
+std::string InstalledManual(const std::string& exeName);
