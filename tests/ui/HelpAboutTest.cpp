@@ -280,13 +280,17 @@ TEST_F(AboutTest, IsANamedWindowOfTheMainWindow) {
     ShowMain();
     QString title;
     const QWindow* owner = nullptr;
+    Qt::WindowType type = Qt::Widget;
     ShowAbout([&] {
         title = QtWidget(AboutForm)->windowTitle();
         owner = QtWidget(AboutForm)->windowHandle()->transientParent();
+        type = QtWidget(AboutForm)->windowType();
         Click(AboutForm->FlatSpeedButton1);
     });
     EXPECT_EQ(title.toStdString(), "About");
     EXPECT_EQ(owner, QtWidget(form)->windowHandle());
+    // X11 window managers keep only dialogs with the window they belong to.
+    EXPECT_EQ(type, Qt::Dialog);
 }
 
 TEST_F(AboutTest, LaterShowingsStandWhereTheFirstStood) {
