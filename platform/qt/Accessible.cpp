@@ -5,6 +5,7 @@
 #include "../StdCtrls.h"
 #include "Bridge.h"
 #include "Convert.h"
+#include "FormWidget.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -90,6 +91,9 @@ private:
 };
 
 QAccessibleInterface* ControlAccessible(const QString&, QObject* object) {
+    // A form is a window of its own, named by its title.
+    if (auto* form = dynamic_cast<TFormWidget*>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
     auto* bridge = dynamic_cast<ControlBridge*>(object);
     auto* widget = qobject_cast<QWidget*>(object);
     if (!bridge || !widget)

@@ -45,6 +45,10 @@ TEST_F(AccessibleNamesTest, MainWindowControlsHaveRolesAndNames) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
     QTest::qWait(50);
     using R = QAccessible::Role;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(QtWidget(form));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), R::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QtWidget(form)->windowTitle());
     ExpectAccessible({
         {form->Shape1, R::Graphic, ""},
         {form->titleImg, R::Graphic, ""},
