@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace digestcore {
@@ -60,9 +61,9 @@ public:
     // The length the file system reports now; -1 when it cannot be told.
     long long Size() const;
     // Reads from the start to the end of the file, however far that is from the measured size,
-    // into `buffer` (BufferSize bytes), one chunk at a time. Failed on a read error, Stopped
-    // when `proceed` said so; in both the digest is not to be used.
-    ReadOutcome Read(unsigned char* buffer, const ReadCallbacks& callbacks);
+    // into `buffer`, one chunk at a time. Failed on a read error, Stopped when `proceed` said
+    // so; in both the digest is not to be used.
+    ReadOutcome Read(std::span<unsigned char, BufferSize> buffer, const ReadCallbacks& callbacks);
     // The digest of every byte read, as text; only after a Complete read.
     void Hex(char output[33]);
     void Close();

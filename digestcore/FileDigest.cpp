@@ -67,18 +67,19 @@ long long FileDigest::Size() const {
     return st.st_size;
 }
 
-ReadOutcome FileDigest::Read(unsigned char* buffer, const ReadCallbacks& callbacks) {
+ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
+                             const ReadCallbacks& callbacks) {
     const long long size = Size();
     const std::size_t chunk = ChunkSize(size);
     long long position = 0;
     long long lastPercentage = 0;
     for (;;) {
-        const long long got = ReadChunk(FFd, buffer, chunk);
+        const long long got = ReadChunk(FFd, buffer.data(), chunk);
         if (got < 0)
             return ReadOutcome::Failed;
         if (got == 0)
             return ReadOutcome::Complete;
-        MD5Update(&FContext, buffer, static_cast<unsigned int>(got));
+        MD5Update(&FContext, buffer.data(), static_cast<unsigned int>(got));
         position += got;
         const long long percentage = Percentage(position, size);
         if (percentage != lastPercentage) {

@@ -1,6 +1,6 @@
-// Bringing a form forward for another start of the program.
-#include "Forms.h"
+#include "Activation.h"
 
+#include "Forms.h"
 #include "qt/Handles.h"
 
 #include <QGuiApplication>

@@ -72,20 +72,6 @@ protected:
 
 } // namespace
 
-void Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const Exception& e) {
-        Application->ShowException(&e);
-    } catch (const std::exception& e) {
-        const Exception wrapped(e.what());
-        Application->ShowException(&wrapped);
-    } catch (...) {
-        const Exception wrapped("");
-        Application->ShowException(&wrapped);
-    }
-}
-
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     // A test harness may have its Qt application already.
     if (!QCoreApplication::instance())

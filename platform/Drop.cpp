@@ -1,3 +1,5 @@
+#include "Drop.h"
+
 #include "qt/FormWidget.h"
 #include "qt/Handles.h"
 

@@ -1,4 +1,4 @@
-#include "HandOver.h"
+#include "DroppedNames.h"
 
 #include "qt/FormWidget.h"
 

@@ -1,8 +1,11 @@
 // The running copy's side of the hand-over channel: a socket in the user's own folder, read on
 // the user-interface thread as the event loop finds bytes waiting, so the window goes on
 // answering and the names queue behind a running batch as a drop would.
-#include "HandOver.h"
+#include "HandOverServer.h"
+
+#include "DroppedNames.h"
 #include "HandOverMessage.h"
+#include "LocalSocket.h"
 #include "UserFolder.h"
 
 #include "Forms.h"
@@ -13,15 +16,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
+using namespace os;
 
 // A connection that has not sent its whole message by then is closed.
 constexpr int MessageDeadlineMs = 10000;
@@ -172,47 +175,20 @@ private:
     std::unique_ptr<QObject> FRoot = std::make_unique<QObject>();
 };
 
-// A socket bound and listening at `name` in `folder`, readable and writable by the user
-// alone; -1 when that fails.
-int ListeningSocket(int folder, const std::string& name) {
-    const std::string path = HandOverSocketPath(folder, name);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    // The socket's mode is set as it is made: there is no moment when another user may connect.
-    const mode_t mask = ::umask(0177);
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::umask(mask);
-    if (!bound || ::listen(fd, Backlog) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 } // namespace
 
 bool ListenForHandOver(TForm* form, const std::string& exeName) {
-    const int folder = OpenUserFolder();
-    if (folder < 0)
+    TFd folder = OpenUserFolder();
+    if (!folder.Valid())
         return false;
     const std::string name = HandOverSocketName(exeName);
     // The caller holds the lock, so a socket under the name is one that a copy which was
     // killed left behind; nobody listens on it any more.
-    ::unlinkat(folder, name.c_str(), 0);
-    const int fd = ListeningSocket(folder, name);
+    ::unlinkat(folder.Get(), name.c_str(), 0);
+    TFd fd = ListenLocal(HandOverSocketPath(folder.Get(), name), Backlog);
     struct stat st {};
-    if (fd < 0 || ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        ::close(folder);
+    if (!fd.Valid() || ::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    }
-    new THandOverListener(form, folder, name, fd, st.st_ino);
+    new THandOverListener(form, folder.Release(), name, fd.Release(), st.st_ino);
     return true;
 }

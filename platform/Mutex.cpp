@@ -1,16 +1,11 @@
-// The named mutex as an exclusive flock() on a file in a folder only this user can write to.
-// The kernel drops the lock with the last descriptor, so a copy that crashes or is killed
-// never leaves a stale lock behind, and another user can neither hold nor fake ours.
-#include "MutexFile.h"
-#include "UserFolder.h"
-#include "Windows.h"
+// The named mutex over the single-instance lock of os/ (Lock.h): the handle carries the lock's
+// descriptor, GetLastError the lock's errno values.
+#include "Mutex.h"
+
+#include "Lock.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,39 +33,7 @@ bool HandleOwnsLock(HANDLE handle) {
     return (reinterpret_cast<std::uintptr_t>(handle) & 1) != 0;
 }
 
-// Whatever else stands under the lock's name (a link, a FIFO, a folder) is refused, not used.
-int OpenLockFile(int folder, std::string_view name) {
-    const int fd = ::openat(folder, MutexFileName(name).c_str(),
-                            O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
 } // namespace
-
-std::string NameHash(std::string_view name) {
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3u;
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4)
-        hex[static_cast<std::size_t>(i)] = digits[hash & 0xf];
-    return hex;
-}
-
-std::string MutexFileName(std::string_view mutexName) {
-    return "korvane-" + NameHash(mutexName) + ".lock";
-}
 
 // The lock stands for the mutex's existence, so it is taken whatever bInitialOwner says; the
 // security attributes have no counterpart. An unnamed mutex is never shared, so it is refused.
@@ -79,28 +42,18 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR lpName) {
         Fail(EINVAL);
         return nullptr;
     }
-    const int folder = OpenUserFolder();
-    if (folder < 0) {
-        Fail(errno);
-        return nullptr;
-    }
-    const int fd = OpenLockFile(folder, lpName);
-    const int openError = errno;
-    ::close(folder);
-    if (fd < 0) {
-        Fail(openError);
-        return nullptr;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    os::TLock lock = os::TakeLock(lpName);
+    switch (lock.State) {
+    case os::LockState::Held:
         LastError = ERROR_SUCCESS;
-        return ToHandle(fd, true);
-    }
-    if (errno == EWOULDBLOCK) {
+        return ToHandle(lock.File.Release(), true);
+    case os::LockState::HeldElsewhere:
         LastError = ERROR_ALREADY_EXISTS;
-        return ToHandle(fd, false);
+        return ToHandle(lock.File.Release(), false);
+    case os::LockState::Failed:
+        break;
     }
-    Fail(errno);
-    ::close(fd);
+    Fail(lock.Error);
     return nullptr;
 }
 
@@ -116,9 +69,10 @@ BOOL ReleaseMutex(HANDLE hMutex) {
         return FALSE;
     }
     const int fd = HandleFd(hMutex);
-    const bool released = HandleOwnsLock(hMutex) && ::flock(fd, LOCK_UN) == 0;
+    const int error = HandleOwnsLock(hMutex) ? os::ReleaseLock(fd) : EPERM;
+    const bool released = error == 0;
     if (!released)
-        Fail(HandleOwnsLock(hMutex) ? errno : EPERM);
+        Fail(error);
     ::close(fd);
     return released ? TRUE : FALSE;
 }

@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Sets up what is missing, checks the formatting, then builds and runs the whole suite twice: a
 # normal build, and one under AddressSanitizer and UBSan. Two more builds keep the tree clean
-# for packagers: GCC at Release (-O3) with the tests, and Clang at Release, the program alone,
-# without any test package. Every build here turns warnings into errors.
+# for packagers, and are compile checks: GCC at Release (-O3) with the tests built, not run, and
+# Clang at Release, the program alone, without any test package. Every build here turns
+# warnings into errors.
+#
+# --quick: the edit-build-test loop. The normal build only, and every test but the e2e, slow and
+# packaging ones (ctest labels); no other builds.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 build() { "$top/scripts/build.sh" "$@" -DKORVANE_WERROR=ON; }
+
+if [[ ${1:-} == --quick ]]; then
+  build "$top/build" -DKORVANE_BENCH=ON
+  ctest --test-dir "$top/build" --output-on-failure -j2 -LE 'e2e|slow|packaging'
+  exit
+fi
 
 "$top/scripts/check-format.sh"
 

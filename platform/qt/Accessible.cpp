@@ -1,11 +1,11 @@
 #include "Accessible.h"
 
-#include "../ExtCtrls.h"
-#include "../FlatControls.h"
-#include "../StdCtrls.h"
 #include "Bridge.h"
 #include "Convert.h"
+#include "ExtCtrls.h"
+#include "FlatControls.h"
 #include "FormWidget.h"
+#include "StdCtrls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

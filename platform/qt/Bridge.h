@@ -2,7 +2,7 @@
 // control, so each control class only chooses its Qt base and paints.
 #pragma once
 
-#include "../Controls.h"
+#include "Controls.h"
 #include "Convert.h"
 
 #include <QEnterEvent>

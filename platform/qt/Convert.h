@@ -1,8 +1,8 @@
 // Conversions between the layer's plain types and Qt's. Platform-internal.
 #pragma once
 
-#include "../Classes.h"
-#include "../Graphics.h"
+#include "Classes.h"
+#include "Graphics.h"
 
 #include <QColor>
 #include <QFont>

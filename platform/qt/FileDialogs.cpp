@@ -1,7 +1,7 @@
 #include "FileDialogs.h"
 
-#include "../Forms.h"
 #include "Convert.h"
+#include "Forms.h"
 #include "Handles.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // component's settings mapped onto it. Platform-internal.
 #pragma once
 
-#include "../Dialogs.h"
+#include "Dialogs.h"
 
 #include <QFileDialog>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The top-level Qt window behind a TForm. Platform-internal.
 #pragma once
 
-#include "../Forms.h"
+#include "Forms.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

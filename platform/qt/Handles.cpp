@@ -1,10 +1,10 @@
 #include "Handles.h"
 
-#include "../ExtCtrls.h"
-#include "../Forms.h"
-#include "../Menus.h"
 #include "Convert.h"
+#include "ExtCtrls.h"
 #include "FormWidget.h"
+#include "Forms.h"
+#include "Menus.h"
 #include "Peers.h"
 
 // The one place that reads the Qt objects out of the public classes.

@@ -1,5 +1,6 @@
 // The command line as the program reads it, against a working folder of the test's own.
 #include "CommandLine.h"
+#include "Files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,17 +18,16 @@ using Action = TCommandLine::TAction;
 class CommandLineTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "korvane-args-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
+        ASSERT_TRUE(FTemp.IsValid());
+        FFolder = FTemp.Path();
         // Names that look like options but are files, and one that names a dangling link.
         for (const char* name : {"-x", "--help", "-"})
             std::fclose(std::fopen((FFolder + "/" + name).c_str(), "w"));
         fs::create_symlink(FFolder + "/gone", FFolder + "/-dangling");
     }
-    void TearDown() override { fs::remove_all(FFolder); }
     std::string In(const std::string& name) const { return FFolder + "/" + name; }
 
+    TempFolder FTemp;
     std::string FFolder;
 };
 

@@ -1,21 +1,21 @@
 // The digest core on real files: what it reports while it reads, the digest against md5sum,
 // and the names it must not open, with what opening them could do to the process.
+#include "Descriptors.h"
 #include "DigestCore.h"
+#include "Files.h"
+#include "HangGuard.h"
+#include "Md5Oracle.h"
+#include "RefusedNames.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -29,52 +29,18 @@ using digestcore::ReadOutcome;
 class FileDigestTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvane-core.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        // A name that blocks the open for ever fails the test instead of hanging it.
-        ::alarm(60);
-    }
-    void TearDown() override {
-        ::alarm(0);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
+        ASSERT_TRUE(folder.IsValid());
+        dir = folder.Path();
     }
     std::string Write(const std::string& name, const std::string& bytes) const {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return folder.Write(name, bytes);
     }
+    TempFolder folder;
     std::string dir;
 };
 
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xff);
-    return bytes;
-}
-
-// md5sum's digest of the file, read by md5sum itself.
 std::string Md5sum(const std::string& path) {
-    FILE* pipe = ::popen(("md5sum -- '" + path + "'").c_str(), "r");
-    if (pipe == nullptr)
-        return "md5sum did not start";
-    char line[64] = {};
-    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-    return ::pclose(pipe) == 0 && read ? std::string(line, 32) : "md5sum failed";
-}
-
-int OpenDescriptors() {
-    int count = 0;
-    DIR* fds = ::opendir("/proc/self/fd");
-    while (fds && ::readdir(fds))
-        ++count;
-    if (fds)
-        ::closedir(fds);
-    return count;
+    return OracleMd5OfFile(path);
 }
 
 // What a read reported: the percentages in order and the chunks hashed.
@@ -182,14 +148,14 @@ TEST_F(FileDigestTest, ProceedSaysStopAndTheReadingStops) {
 
 // The kernel's view of this process's memory is a regular file whose first page cannot be read.
 TEST_F(FileDigestTest, ReadErrorIsAFailureAndClosesWithTheObject) {
-    const int before = OpenDescriptors();
+    const std::size_t before = OpenDescriptorCount();
     {
         FileDigest file;
         ASSERT_TRUE(file.Open("/proc/self/mem"));
         static unsigned char buffer[digestcore::BufferSize];
         EXPECT_EQ(file.Read(buffer, {}), ReadOutcome::Failed);
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
 TEST_F(FileDigestTest, NameIsUsedAsBytes) {
@@ -198,54 +164,18 @@ TEST_F(FileDigestTest, NameIsUsedAsBytes) {
     EXPECT_EQ(ReadWhole(path).hex, Md5sum(path));
 }
 
-// Each makes, inside the folder given, a name that must not be opened; null when the machine
-// cannot make one.
-struct Refused {
-    const char* what;
-    std::string (*make)(const std::string& dir);
-};
-
-std::string LinkTo(const std::string& dir, const char* target) {
-    const std::string path = dir + "/link";
-    return ::symlink(target, path.c_str()) == 0 ? path : "";
-}
-
-const Refused refused[] = {
-    {"a folder", [](const std::string& dir) { return dir; }},
-    {"a missing file", [](const std::string& dir) { return dir + "/missing"; }},
-    {"a FIFO with no writer",
-     [](const std::string& dir) {
-         const std::string path = dir + "/fifo";
-         return ::mkfifo(path.c_str(), 0600) == 0 ? path : "";
-     }},
-    {"a bound socket",
-     [](const std::string& dir) {
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         const std::string path = dir + "/socket";
-         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-         ::close(fd);
-         return bound ? path : "";
-     }},
-    {"a character device", [](const std::string&) { return std::string("/dev/null"); }},
-    {"a link to a character device",
-     [](const std::string& dir) { return LinkTo(dir, "/dev/zero"); }},
-    {"a dangling link", [](const std::string& dir) { return LinkTo(dir, "/nonexistent/x"); }},
-};
-
 TEST_F(FileDigestTest, OnlyRegularFilesAreOpened) {
-    for (const Refused& r : refused) {
+    for (const RefusedName& r : RefusedNames()) {
         SCOPED_TRACE(r.what);
         const std::string path = r.make(dir);
-        ASSERT_FALSE(path.empty()) << "could not make it";
-        const int before = OpenDescriptors();
+        const std::size_t before = OpenDescriptorCount();
         FileDigest file;
-        EXPECT_FALSE(file.Open(path.c_str()));
+        {
+            const HangGuard guard(std::string("Open on ") + r.what);
+            EXPECT_FALSE(file.Open(path.c_str()));
+        }
         EXPECT_FALSE(file.IsOpen());
-        EXPECT_EQ(OpenDescriptors(), before);
-        ::unlink((dir + "/link").c_str());
+        EXPECT_EQ(OpenDescriptorCount(), before);
     }
 }
 

@@ -1,5 +1,6 @@
 // Bringing a form forward for a later start: restored, shown, raised and active, whatever it
 // was; and the launch time a startup id carries.
+#include "Activation.h"
 #include "BareForm.h"
 
 #include <QGuiApplication>

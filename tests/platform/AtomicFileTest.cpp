@@ -1,127 +1,56 @@
-// Writing a whole file on its own, without the Save handler around it: what is on disk after
-// WriteFileAtomic returns or throws.
+// The safe writer as the window layer gives it: what os/ reports becomes the Exception texts the
+// window shows. The rules themselves are os/'s and tested there (tests/os).
 #include "AtomicFile.h"
 #include "Files.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <dirent.h>
 #include <string>
-#include <sys/stat.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
+// The message of what WriteFileAtomic threw; "" when it returned.
+std::string Thrown(const std::string& path, const std::string& bytes) {
+    try {
+        WriteFileAtomic(path, bytes);
+    } catch (const Exception& e) {
+        return e.Message();
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    return "";
 }
 
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-bool IsLink(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-class AtomicFileTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
+TEST(AtomicFileTest, EachFailureHasItsText) {
     TempFolder folder;
-};
+    const std::string list = folder.Path("list.md5");
+    EXPECT_EQ(Thrown(list, "new\n"), "");
+    EXPECT_EQ(ReadBytes(list), "new\n");
+    const std::string missing = folder.Path("missing/list.md5");
+    EXPECT_EQ(Thrown(missing, "new\n"), "Cannot create file " + missing);
 
-TEST_F(AtomicFileTest, ANewFileGetsTheBytesAndTheModeLessTheUmask) {
-    const mode_t old = ::umask(027);
-    const std::string path = folder.Path("new.md5");
-    const std::string bytes = RandomBytes(70000, 1) + std::string("\0\r\n", 3);
-    EXPECT_NO_THROW(WriteFileAtomic(path, bytes));
-    ::umask(old);
-    EXPECT_EQ(ReadBytes(path), bytes);
-    EXPECT_EQ(ModeOf(path), 0640u);
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"new.md5"});
-}
-
-TEST_F(AtomicFileTest, AReplacedFileKeepsItsMode) {
-    const std::string path = folder.Write("list.md5", "old contents, longer than the new\n");
-    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
-    EXPECT_NO_THROW(WriteFileAtomic(path, "new\n"));
-    EXPECT_EQ(ReadBytes(path), "new\n");
-    EXPECT_EQ(ModeOf(path), 0604u);
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"list.md5"});
-}
-
-TEST_F(AtomicFileTest, AnEmptyFileIsWritten) {
-    const std::string path = folder.Write("list.md5", "old\n");
-    EXPECT_NO_THROW(WriteFileAtomic(path, ""));
-    EXPECT_EQ(ReadBytes(path), "");
-}
-
-// The link stays a link, and the file at the end of the chain gets the bytes, wherever it is.
-TEST_F(AtomicFileTest, ThroughSymbolicLinksTheFileTheyNameIsReplaced) {
-    const struct {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> links; // name, target
-        std::string end;
-    } cases[] = {
-        {"relative link", {{"link.md5", "real/target.md5"}}, "real/target.md5"},
-        {"chain of links", {{"a.md5", "b.md5"}, {"b.md5", "real/target.md5"}}, "real/target.md5"},
-        {"link to a file not there yet", {{"link.md5", "real/later.md5"}}, "real/later.md5"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder here;
-        here.MakeFolder("real");
-        if (c.end == "real/target.md5")
-            here.Write(c.end, "old\n");
-        for (const auto& [name, target] : c.links)
-            ASSERT_EQ(::symlink(target.c_str(), here.Path(name).c_str()), 0);
-        const std::string first = here.Path(c.links.front().first);
-        EXPECT_NO_THROW(WriteFileAtomic(first, "new\n"));
-        EXPECT_EQ(ReadBytes(here.Path(c.end)), "new\n");
-        for (const auto& link : c.links)
-            EXPECT_TRUE(IsLink(here.Path(link.first))) << link.first;
-        EXPECT_EQ(Names(here.Path("real")).size(), 1u) << "a temporary file was left beside it";
+    // Under a file-size limit, in a child so that the limit ends with it.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{20, 20};
+        const std::string text =
+            ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? Thrown(list, std::string(500, 'n')) : "?";
+        const bool written =
+            ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(written ? 0 : 1);
     }
-}
-
-// Whatever stops the file from being put in place, what was on disk stays as it was and nothing
-// of the attempt remains.
-TEST_F(AtomicFileTest, AFileThatCannotBeMadeLeavesEverythingAsItWas) {
-    folder.Write("kept.md5", "kept\n");
-    folder.MakeFolder("a folder.md5");
-    const struct {
-        const char* what;
-        std::string path;
-    } cases[] = {
-        {"folder missing", folder.Path("missing/list.md5")},
-        {"a folder stands at the path", folder.Path("a folder.md5")},
-        {"a file stands where a folder should", folder.Path("kept.md5/list.md5")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            WriteFileAtomic(c.path, "new\n");
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), "Cannot create file " + c.path);
-        }
-        EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"a folder.md5", "kept.md5"}));
-        EXPECT_TRUE(Names(folder.Path("a folder.md5")).empty());
-        EXPECT_EQ(ReadBytes(folder.Path("kept.md5")), "kept\n");
-    }
+    ::close(pipeEnds[1]);
+    char buffer[256];
+    const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "Stream write error");
+    EXPECT_EQ(ReadBytes(list), "new\n");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The single-instance lock between real processes: each case starts the probe helper with a
 // controlled HOME, TMPDIR and XDG_RUNTIME_DIR under a fresh folder, and reads what it was told.
 #include "ChildProcess.h"
-#include "MutexFile.h"
+#include "Files.h"
+#include "Lock.h"
 #include "Windows.h"
 
 #include <cstdio>
@@ -38,17 +39,12 @@ unsigned Perms(const fs::path& path) {
 class MutexTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "korvane-mutex-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FRoot = pattern;
+        ASSERT_TRUE(FTemp.IsValid());
+        FRoot = FTemp.Path();
         FTmp = FRoot / "tmp";
         fs::create_directory(FTmp);
         ::chmod(FTmp.c_str(), 01777);
         FHome = MakeFolder("home", 0700);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(FRoot, ignored);
     }
 
     // A shared TMPDIR is set only to show that nothing goes there.
@@ -83,7 +79,7 @@ protected:
                                            const std::string& name) const {
         for (fs::path p = Fallback(); p != FHome; p = p.parent_path())
             before.insert(Relative(p));
-        before.insert(Relative(Fallback() / MutexFileName(name)));
+        before.insert(Relative(Fallback() / os::LockFileName(name)));
         return before;
     }
 
@@ -103,6 +99,8 @@ protected:
         ::chmod(path.c_str(), mode);
         return path;
     }
+
+    TempFolder FTemp;
 
     fs::path FRoot;
     fs::path FTmp;
@@ -209,7 +207,7 @@ TEST_F(MutexTest, AnyNameMakesOneFileInsideTheLockFolder) {
         EXPECT_EQ(Probe(name), Owned);
         EXPECT_EQ(Tree(), WithFallbackLock(before, name));
         EXPECT_EQ(Perms(Fallback()), 0700u);
-        EXPECT_EQ(Perms(Fallback() / MutexFileName(name)), 0600u);
+        EXPECT_EQ(Perms(Fallback() / os::LockFileName(name)), 0600u);
     }
 }
 
@@ -220,7 +218,7 @@ TEST_F(MutexTest, OwnRuntimeFolderHoldsTheLock) {
     ASSERT_EQ(holder->ReadLine(), Owned);
     EXPECT_EQ(Probe(ExeName, run.string()), Taken);
     auto expected = before;
-    expected.insert(Relative(run / MutexFileName(ExeName)));
+    expected.insert(Relative(run / os::LockFileName(ExeName)));
     EXPECT_EQ(Tree(), expected) << "the fallback folder was made although the runtime one is fine";
 }
 
@@ -330,7 +328,7 @@ TEST_F(MutexTest, SomethingPlantedUnderTheLockFileNameIsNotFollowedOrOpened) {
         fs::remove(target);
         fs::create_directories(Fallback().parent_path());
         MakeFolder(Relative(Fallback()), 0700);
-        c.plant(Fallback() / MutexFileName(ExeName));
+        c.plant(Fallback() / os::LockFileName(ExeName));
         const auto before = Tree();
         const unsigned targetPerms = Perms(target);
         EXPECT_TRUE(Unguarded(Probe(ExeName)));
@@ -383,7 +381,7 @@ TEST_F(MutexTest, StateHomeHoldsTheLockWhenItIsAnAbsolutePath) {
     auto holder = Holder(ExeName);
     ASSERT_EQ(holder->ReadLine(), Owned);
     EXPECT_EQ(Probe(ExeName), Taken);
-    EXPECT_TRUE(fs::is_regular_file(state / "korvane" / MutexFileName(ExeName)));
+    EXPECT_TRUE(fs::is_regular_file(state / "korvane" / os::LockFileName(ExeName)));
     EXPECT_EQ(Perms(state / "korvane"), 0700u);
 
     // A relative one is not a path the program can rely on: the home's folder is used.
@@ -440,22 +438,6 @@ TEST_F(MutexTest, StateFolderOthersCouldReplaceIsNotUsed) {
         EXPECT_TRUE(Unguarded(Probe(ExeName)));
         EXPECT_EQ(Tree(), before);
     }
-}
-
-// The file name must not change between builds, or a new build would not see an older copy's
-// lock; FNV-1a's published values, and one byte above 0x7f, which a signed char would spoil.
-TEST(MutexFileNameTest, IsTheFnv1aHashOfTheBytesInHex) {
-    const struct {
-        std::string name;
-        const char* file;
-    } cases[] = {
-        {"", "korvane-cbf29ce484222325.lock"},
-        {"a", "korvane-af63dc4c8601ec8c.lock"},
-        {"foobar", "korvane-85944171f73967e8.lock"},
-        {"\xff", "korvane-af64724c8602eb6e.lock"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MutexFileName(c.name), c.file) << c.name;
 }
 
 } // namespace

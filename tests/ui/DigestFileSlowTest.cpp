@@ -39,7 +39,7 @@ TEST_F(DigestFileSlow, FilesOfSeveralGiBClimbToTheirEnd) {
 
         ASSERT_EQ(form->DigestFile(path.c_str()), 0);
 
-        EXPECT_EQ(form->DigestText(), Md5sumHex(path));
+        EXPECT_EQ(form->DigestText(), OracleMd5OfFile(path));
         // Every whole percent once, in order, each close to the share actually read.
         EXPECT_EQ(watcher.Values(), Percentages(1, 100));
         for (const GaugeStep& step : watcher.Steps()) {

@@ -50,45 +50,6 @@ long long OpenFileOffset(const std::string& file) {
     return -1;
 }
 
-std::size_t OpenDescriptorCount() {
-    const fs::directory_iterator fds("/proc/self/fd");
-    return static_cast<std::size_t>(std::distance(fs::begin(fds), fs::end(fds)));
-}
-
-HangGuard::HangGuard(std::string what)
-    : FWhat(std::move(what)), FThread([this] {
-          std::unique_lock lock(FMutex);
-          if (!FLeft.wait_for(lock, std::chrono::seconds(30), [this] { return FDone; })) {
-              std::fprintf(stderr, "%s did not return: it blocked\n", FWhat.c_str());
-              std::abort();
-          }
-      }) {}
-
-HangGuard::~HangGuard() {
-    {
-        std::lock_guard lock(FMutex);
-        FDone = true;
-    }
-    FLeft.notify_one();
-    FThread.join();
-}
-
-std::string Md5sumHex(const std::string& path) {
-    std::string quoted = "'";
-    for (char c : path)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-    FILE* pipe = ::popen(("md5sum -- " + quoted).c_str(), "r");
-    if (pipe == nullptr)
-        return "md5sum did not start";
-    char line[64] = {};
-    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-    const int status = ::pclose(pipe);
-    if (!read || status != 0)
-        return "md5sum failed";
-    return std::string(line, 32);
-}
-
 std::string Canonical(const std::string& path) {
     return fs::canonical(path).string();
 }

@@ -2,16 +2,15 @@
 // watcher that records every value the gauge takes.
 #pragma once
 
+#include "Descriptors.h"
 #include "Files.h"
 #include "Fixture.h"
+#include "HangGuard.h"
 #include "Md5Oracle.h"
 
 #include <QObject>
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // A value the gauge took, and how far the routine had read the watched file then.
@@ -42,25 +41,6 @@ private:
 // The read offset of the descriptor this process holds open on `file` (a canonical path), or -1
 // when it holds none.
 long long OpenFileOffset(const std::string& file);
-std::size_t OpenDescriptorCount();
-
-// Ends the process with a message when the scope is not left within half a minute: a routine
-// that blocks for ever fails the test instead of hanging it.
-class HangGuard {
-public:
-    explicit HangGuard(std::string what);
-    ~HangGuard();
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FLeft;
-    bool FDone = false;
-    std::string FWhat;
-    std::thread FThread;
-};
-
-// md5sum's digest of the file, read by md5sum itself.
-std::string Md5sumHex(const std::string& path);
 std::string Canonical(const std::string& path);
 std::vector<int> Percentages(int from, int to);
 

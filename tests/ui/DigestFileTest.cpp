@@ -1,5 +1,6 @@
 // DigestFile: the values the gauge takes, the digest text, and the names it must refuse.
 #include "DigestFileSupport.h"
+#include "RefusedNames.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -93,7 +94,7 @@ TEST_F(DigestFileTest, DigestTextAgreesWithQtAndMd5sum) {
         const std::string path = WriteFile("file" + std::to_string(size), bytes);
         ASSERT_EQ(form->DigestFile(path.c_str()), 0);
         EXPECT_EQ(form->DigestText(), OracleMd5(bytes));
-        EXPECT_EQ(form->DigestText(), Md5sumHex(path));
+        EXPECT_EQ(form->DigestText(), OracleMd5OfFile(path));
     }
 }
 
@@ -191,58 +192,11 @@ TEST_F(DigestFileTest, EndingProgramIsNotKeptWaitingForTheFile) {
     EXPECT_EQ(OpenFileOffset(canonical), -1) << "the file was left open";
 }
 
-// Each makes, inside the folder given, a name that DigestFile must refuse.
-struct RefusedName {
-    const char* what;
-    std::string (*make)(const std::string& dir);
-};
-
-std::string Folder(const std::string& dir) {
-    return dir;
-}
-
-std::string Missing(const std::string& dir) {
-    return dir + "/missing";
-}
-
-std::string Removed(const std::string& dir) {
-    const std::string path = dir + "/removed";
-    EXPECT_TRUE(WriteBytes(path, "gone before it is read"));
-    ::unlink(path.c_str());
-    return path;
-}
-
-std::string FifoWithoutWriter(const std::string& dir) {
-    const std::string path = dir + "/fifo";
-    return ::mkfifo(path.c_str(), 0600) == 0 ? path : "mkfifo failed";
-}
-
-std::string LinkTo(const std::string& dir, const char* name, const char* target) {
-    const std::string path = dir + "/" + name;
-    return ::symlink(target, path.c_str()) == 0 ? path : "symlink failed";
-}
-
-std::string LinkToDevZero(const std::string& dir) {
-    return LinkTo(dir, "zero", "/dev/zero");
-}
-
-std::string DanglingLink(const std::string& dir) {
-    return LinkTo(dir, "dangling", "/nonexistent/korvane");
-}
-
 TEST_F(DigestFileTest, RefusedNamesChangeNothing) {
-    const std::vector<RefusedName> names = {
-        {"a folder", Folder},
-        {"a missing file", Missing},
-        {"a file removed before the call", Removed},
-        {"a FIFO with no writer", FifoWithoutWriter},
-        {"a symbolic link to /dev/zero", LinkToDevZero},
-        {"a dangling symbolic link", DanglingLink},
-    };
     ASSERT_NO_FATAL_FAILURE(ShowSettled());
     const std::string earlier = WriteFile("earlier", "abc");
     ASSERT_EQ(form->DigestFile(earlier.c_str()), 0);
-    for (const RefusedName& name : names) {
+    for (const RefusedName& name : RefusedNames()) {
         SCOPED_TRACE(name.what);
         const std::string path = name.make(folder.Path());
         form->Label3->SetCaption("Completed");

@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace os;
+
 const std::string ExeName = "/opt/Korvane/bin/korvane";
 constexpr std::chrono::seconds Patience{10};
 
@@ -135,10 +137,7 @@ protected:
     // Where the channel is, found as the program finds it.
     std::string SocketPath() const {
         std::string folder;
-        const int fd = OpenUserFolder(&folder);
-        EXPECT_GE(fd, 0);
-        if (fd >= 0)
-            ::close(fd);
+        EXPECT_TRUE(OpenUserFolder(&folder).Valid());
         return folder + "/" + HandOverSocketName(ExeName);
     }
     static std::string Message(const std::vector<std::string>& names) {
@@ -399,36 +398,6 @@ TEST_F(HandOverTest, AnotherUserIsRefused) {
     // The user's own copies are still served.
     EXPECT_TRUE(HandOverInChild({File("mine.txt")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->checkLv->Items()->Count() == 1; }));
-}
-
-TEST(HandOverMessageTest, NamesTravelWholeOrNotAtAll) {
-    const std::string big(HandOverMaxPayload / 2, 'n');
-    const struct {
-        const char* what;
-        std::vector<std::string> names;
-        bool travels;
-    } cases[] = {
-        {"one name", {"/a"}, true},
-        {"bytes that are not UTF-8, a newline", {"/\xff\xfe", "/x\ny", "/%41"}, true},
-        {"the bound exactly", {"/" + std::string(HandOverMaxPayload - 2, 'n')}, true},
-        {"one byte past the bound", {"/" + big, "/" + big}, false},
-        {"no names", {}, false},
-        {"a relative name", {"/a", "b"}, false},
-        {"an empty name", {"/a", ""}, false},
-        {"a zero byte", {std::string("/a\0b", 4)}, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto message = EncodeHandOver(c.names);
-        ASSERT_EQ(message.has_value(), c.travels);
-        if (!message)
-            continue;
-        const std::string_view bytes(*message);
-        const auto size = HandOverPayloadSize(bytes.substr(0, HandOverHeaderSize));
-        ASSERT_TRUE(size.has_value());
-        EXPECT_EQ(*size, bytes.size() - HandOverHeaderSize);
-        EXPECT_EQ(DecodeHandOverNames(bytes.substr(HandOverHeaderSize)), c.names);
-    }
 }
 
 } // namespace

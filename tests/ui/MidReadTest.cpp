@@ -95,7 +95,7 @@ TEST_P(MidReadNestedTest, BothBatchesGetTheirRightDigests) {
     EXPECT_EQ(user.Runs(), dialogRuns);
     std::vector<Row> expected;
     for (const std::string& path : {big, inner[0], inner[1], after})
-        expected.push_back({path, Md5sumHex(path)});
+        expected.push_back({path, OracleMd5OfFile(path)});
     EXPECT_EQ(Rows(form), expected);
     EXPECT_EQ(form->Label1->Caption(), "Sum is 4 Files");
     EXPECT_EQ(form->Label3->Caption(), "Completed");
@@ -147,7 +147,7 @@ TEST_P(MidReadRemovalTest, RemovedRowGetsNothingAndTheBatchGoesOn) {
         left.push_back(Digested("before"));
     if (r.bigDigested) {
         EXPECT_EQ(bigRow->Owner(), form->checkLv->Items());
-        left.push_back({big, Md5sumHex(big)});
+        left.push_back({big, OracleMd5OfFile(big)});
     } else {
         EXPECT_EQ(bigRow->Owner(), nullptr);
         EXPECT_EQ(bigRow->SubItems.Count(), 0) << "a removed row got a digest";
@@ -226,7 +226,7 @@ TEST_F(MidReadTest, TheTitleBarAnswersWhileAFileIsRead) {
     EXPECT_LT(roll.FiredAt(), BigSize);
     EXPECT_EQ(form->Height(), 24);
     EXPECT_EQ(form->Left(), left + 40);
-    EXPECT_EQ(Rows(form), (std::vector<Row>{{big, Md5sumHex(big)}}));
+    EXPECT_EQ(Rows(form), (std::vector<Row>{{big, OracleMd5OfFile(big)}}));
 }
 
 } // namespace

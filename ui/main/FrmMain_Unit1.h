@@ -4,12 +4,14 @@
 #include "Buttons.h"
 #include "ComCtrls.h"
 #include "Dialogs.h"
+#include "DigestCore.h"
 #include "ExtCtrls.h"
 #include "FlatControls.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -101,7 +103,7 @@ private:
     int FDragX{};
     int FDragY{};
     char FDigestText[33]{};
-    unsigned char FReadBuffer[32768]{};
+    std::array<unsigned char, digestcore::BufferSize> FReadBuffer{};
 };
 
 extern TMainForm* MainForm;

@@ -1,27 +1,12 @@
 // Where a file named by a path is to be written: an open folder and a name inside it, found
-// the way the kernel would let this user find it. Platform-internal.
+// the way the kernel would let this user find it. Internal to os/; its tests read it.
 #pragma once
+
+#include "Fd.h"
 
 #include <string>
 
-// An open descriptor, closed with the object.
-class TFd {
-public:
-    TFd() = default;
-    explicit TFd(int fd) : FFd(fd) {}
-    TFd(TFd&& other) noexcept : FFd(other.Release()) {}
-    TFd& operator=(TFd&& other) noexcept;
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd();
-
-    int Get() const { return FFd; }
-    bool Valid() const { return FFd >= 0; }
-    int Release();
-
-private:
-    int FFd = -1;
-};
+namespace os {
 
 struct TSavePlace {
     TFd Folder; // opened for use as the base of the *at calls only (O_PATH)
@@ -38,3 +23,5 @@ bool FindSavePlace(const std::string& path, TSavePlace& place);
 // followed only when it belongs to the one following it or to the folder's owner.
 bool MayFollowLink(unsigned folderMode, unsigned folderOwner, unsigned linkOwner,
                    unsigned follower);
+
+} // namespace os

@@ -2,7 +2,6 @@
 // Paths are bytes here as in the program: a name need not be valid UTF-8.
 #pragma once
 
-#include <QByteArray>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,10 +34,6 @@ public:
     std::string Write(const std::string& name, std::string_view bytes) const;
     std::string Write(const std::string& name, const char* bytes) const {
         return Write(name, std::string_view(bytes));
-    }
-    std::string Write(const std::string& name, const QByteArray& bytes) const {
-        return Write(name,
-                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     // Makes the folder `name` and those above it; returns its path.
     std::string MakeFolder(const std::string& name) const;

@@ -1,10 +1,12 @@
 #include "HandOverMessage.h"
 
-#include "MutexFile.h"
+#include "NameHash.h"
 
 #include <cstdint>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace os {
 
 namespace {
 
@@ -71,3 +73,5 @@ bool PeerIsThisUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
            peer.uid == ::geteuid();
 }
+
+} // namespace os

@@ -3,13 +3,16 @@
 // would let them hold the lock or switch the guard off.
 #include "UserFolder.h"
 
+#include "FileSystem.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+namespace os {
 
 namespace {
 
@@ -17,10 +20,9 @@ bool IsAbsolute(const char* path) {
     return path != nullptr && path[0] == '/';
 }
 
-int Refuse(int fd, int error) {
-    ::close(fd);
+TFd Refuse(int error) {
     errno = error;
-    return -1;
+    return TFd();
 }
 
 bool OwnAndPrivate(const struct stat& st) {
@@ -43,51 +45,46 @@ bool Holds(const struct stat& folder, uid_t entryOwner) {
 // it are, all the way up to the root.
 bool NobodyElseCanReplace(int folder) {
     uid_t entryOwner = ::geteuid(); // the entries below are the user's own, checked as made
-    int fd = ::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (int depth = 0; fd >= 0 && depth < 4096; ++depth) {
+    TFd fd(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (int depth = 0; fd.Valid() && depth < 4096; ++depth) {
         struct stat here {
         }, up{};
-        const int parent = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const bool ok = parent >= 0 && ::fstat(fd, &here) == 0 && ::fstat(parent, &up) == 0 &&
-                        Holds(here, entryOwner);
-        ::close(fd);
-        fd = parent;
+        TFd parent(::openat(fd.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const bool ok = parent.Valid() && ::fstat(fd.Get(), &here) == 0 &&
+                        ::fstat(parent.Get(), &up) == 0 && Holds(here, entryOwner);
+        fd = std::move(parent);
         if (!ok)
             break;
-        if (here.st_dev == up.st_dev && here.st_ino == up.st_ino) {
-            ::close(fd);
+        if (here.st_dev == up.st_dev && here.st_ino == up.st_ino)
             return true; // the root
-        }
         entryOwner = here.st_uid;
     }
-    if (fd >= 0)
-        ::close(fd);
     return false;
 }
 
 // Opens `path` as a folder only if it is this user's own and nobody else may write into it;
-// a symbolic link is not followed. Returns the descriptor, or -1 with errno set.
-int OpenOwnFolder(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
+// a symbolic link is not followed. Returns the descriptor, or none with errno set.
+TFd OpenOwnFolder(const std::string& path) {
+    TFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid())
+        return fd;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !OwnAndPrivate(st) || !NobodyElseCanReplace(fd))
-        return Refuse(fd, EACCES);
+    if (::fstat(fd.Get(), &st) != 0 || !OwnAndPrivate(st) || !NobodyElseCanReplace(fd.Get()))
+        return Refuse(EACCES);
     return fd;
 }
 
 // Opens, making it 0700 when missing, the folder `name` inside `parent`; it must be the
 // user's own and private, and a link is not followed.
-int OpenOwnChild(int parent, const std::string& name) {
+TFd OpenOwnChild(int parent, const std::string& name) {
     if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
-        return -1;
-    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
+        return TFd();
+    TFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid())
+        return fd;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !OwnAndPrivate(st))
-        return Refuse(fd, EACCES);
+    if (::fstat(fd.Get(), &st) != 0 || !OwnAndPrivate(st))
+        return Refuse(EACCES);
     return fd;
 }
 
@@ -100,12 +97,8 @@ bool StateBase(std::string& base, std::vector<std::string>& below) {
         below = {};
         return true;
     }
-    const char* home = std::getenv("HOME");
-    if (!IsAbsolute(home)) {
-        const passwd* user = ::getpwuid(::geteuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    if (!IsAbsolute(home))
+    const std::string home = HomeFolder();
+    if (!IsAbsolute(home.c_str()))
         return false;
     base = home;
     below = {".local", "state"};
@@ -114,39 +107,36 @@ bool StateBase(std::string& base, std::vector<std::string>& below) {
 
 // <state folder>/korvane, each folder below the base made as needed and checked as it is
 // entered, and the base itself somewhere only the user can change.
-int OpenStateFolder(std::string* out) {
+TFd OpenStateFolder(std::string* out) {
     std::string path;
     std::vector<std::string> below;
-    if (!StateBase(path, below)) {
-        errno = ENOENT;
-        return -1;
-    }
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 && !NobodyElseCanReplace(fd))
-        return Refuse(fd, EACCES);
+    if (!StateBase(path, below))
+        return Refuse(ENOENT);
+    TFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid() && !NobodyElseCanReplace(fd.Get()))
+        return Refuse(EACCES);
     below.push_back("korvane");
     for (const std::string& name : below) {
-        if (fd < 0)
-            return -1;
-        const int next = OpenOwnChild(fd, name);
+        if (!fd.Valid())
+            return fd;
+        TFd next = OpenOwnChild(fd.Get(), name);
         const int error = errno;
-        ::close(fd);
+        fd = std::move(next);
         errno = error;
-        fd = next;
         path += "/" + name;
     }
-    if (fd >= 0 && out != nullptr)
+    if (fd.Valid() && out != nullptr)
         *out = path;
     return fd;
 }
 
 } // namespace
 
-int OpenUserFolder(std::string* path) {
+TFd OpenUserFolder(std::string* path) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (IsAbsolute(runtime)) {
-        const int fd = OpenOwnFolder(runtime);
-        if (fd >= 0) {
+        TFd fd = OpenOwnFolder(runtime);
+        if (fd.Valid()) {
             if (path != nullptr)
                 *path = runtime;
             return fd;
@@ -154,3 +144,5 @@ int OpenUserFolder(std::string* path) {
     }
     return OpenStateFolder(path);
 }
+
+} // namespace os

@@ -1,17 +1,19 @@
 // The later start's side of the hand-over channel: plain POSIX under one deadline, since the
 // process has no window and no event loop to keep alive.
-#include "HandOver.h"
+#include "HandOverClient.h"
+
 #include "HandOverMessage.h"
+#include "LocalSocket.h"
 #include "UserFolder.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+
+namespace os {
 
 namespace {
 
@@ -35,24 +37,21 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
 
 // A connection to the running copy's socket. The copy may hold the lock but not listen yet,
 // or its queue may be full for a moment, so those refusals are tried again until the deadline.
-int Connect(const std::string& path, Clock::time_point deadline) {
+TFd Connect(const std::string& path, Clock::time_point deadline) {
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (!LocalAddress(path, address))
+        return TFd();
     for (;;) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return -1;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        TFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (!fd.Valid())
+            return fd;
+        if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
             return fd;
         const int error = errno;
-        ::close(fd);
         const bool worthAnotherTry =
             error == ENOENT || error == ECONNREFUSED || error == EAGAIN || error == EINTR;
         if (!worthAnotherTry || MsLeft(deadline) == 0)
-            return -1;
+            return TFd();
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(20, MsLeft(deadline))));
     }
 }
@@ -102,15 +101,15 @@ bool HandOver(const std::string& exeName, const std::vector<std::string>& names,
     if (!message)
         return false;
     const auto deadline = Clock::now() + patience;
-    const int folder = OpenUserFolder();
-    if (folder < 0)
+    const TFd folder = OpenUserFolder();
+    if (!folder.Valid())
         return false;
-    const int fd = Connect(HandOverSocketPath(folder, HandOverSocketName(exeName)), deadline);
-    ::close(folder);
-    if (fd < 0)
+    const TFd fd = Connect(HandOverSocketPath(folder.Get(), HandOverSocketName(exeName)), deadline);
+    if (!fd.Valid())
         return false;
     // Only a copy of this user's may be given the names.
-    const bool taken = PeerIsThisUser(fd) && SendAll(fd, *message, deadline) && Taken(fd, deadline);
-    ::close(fd);
-    return taken;
+    return PeerIsThisUser(fd.Get()) && SendAll(fd.Get(), *message, deadline) &&
+           Taken(fd.Get(), deadline);
 }
+
+} // namespace os

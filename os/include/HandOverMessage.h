@@ -1,5 +1,5 @@
-// What travels on the hand-over channel and where the channel lives. Platform-internal; the
-// tests use it to speak to the channel as a later start, or anybody else, would.
+// What travels on the hand-over channel and where the channel lives. The tests use it to speak
+// to the channel as a later start, or anybody else, would.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace os {
 
 // A message: the 8 bytes "KORVANE" 0x01, the payload's length as 4 bytes big-endian, then the
 // payload: every name followed by a zero byte. The reply that says the names were taken is
@@ -35,3 +37,5 @@ std::string HandOverSocketName(std::string_view exeName);
 std::string HandOverSocketPath(int folder, std::string_view name);
 // The other end of the connected socket `fd` runs as this process's effective user.
 bool PeerIsThisUser(int fd);
+
+} // namespace os

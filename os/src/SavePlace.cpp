@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace os {
+
 namespace {
 
 // As the kernel counts: a longer chain is a loop.
@@ -53,26 +55,6 @@ bool Fail(int error) {
 
 } // namespace
 
-TFd& TFd::operator=(TFd&& other) noexcept {
-    if (this != &other) {
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = other.Release();
-    }
-    return *this;
-}
-
-TFd::~TFd() {
-    if (FFd >= 0)
-        ::close(FFd);
-}
-
-int TFd::Release() {
-    const int fd = FFd;
-    FFd = -1;
-    return fd;
-}
-
 bool MayFollowLink(unsigned folderMode, unsigned folderOwner, unsigned linkOwner,
                    unsigned follower) {
     const bool shared = (folderMode & S_ISVTX) && (folderMode & S_IWOTH);
@@ -116,3 +98,5 @@ bool FindSavePlace(const std::string& path, TSavePlace& place) {
     place.Name = name;
     return true;
 }
+
+} // namespace os

@@ -2,11 +2,14 @@
 // started with an argument list and never through a shell.
 #pragma once
 
-#include "Windows.h"
+#include "WinDef.h"
 
 #include <functional>
 #include <string>
 #include <vector>
+
+HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                        LPCSTR lpDirectory, int nShowCmd);
 
 struct TShellCommand {
     std::string Program; // empty: nothing to start
