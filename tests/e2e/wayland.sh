@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The program on Wayland, natively, under a headless compositor (sway): the window floats at
-# its fixed size, rolls up to its strip and back, offers "On Top" disabled with the reason, and
-# the close glyph ends it with 0. The window is driven through the accessibility bus and
-# measured by the compositor. sway refuses to run as root: a root test starts it as nobody.
+# its fixed size, the strip and the title drag it, it rolls up to its strip and back, offers
+# "On Top" disabled with the reason, and the close glyph ends it with 0. The pointer is a client
+# of the compositor's virtual-pointer protocol; the buttons are pressed through the
+# accessibility bus; the compositor reports the window's place and size. sway refuses to run as
+# root: a root test starts it as nobody.
 #
-# usage: wayland.sh PROGRAM
+# usage: wayland.sh PROGRAM POINTER
 E2E_PROGRAM=$1
+POINTER=$2
 # shellcheck source=harness.sh
 source "$(dirname "$0")/harness.sh"
 
@@ -16,6 +19,7 @@ done
 "$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi is not installed"; exit 77; }
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
     { echo "qt6-wayland is not installed"; exit 77; }
+[ -x "$POINTER" ] || { echo "the virtual-pointer client was not built"; exit 77; }
 
 # The compositor's runtime folder belongs to the user it runs as.
 compositor_dir=$(mktemp -d "/tmp/korvane-sway.XXXXXX")
@@ -50,7 +54,7 @@ export DBUS_SESSION_BUS_ADDRESS QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS
 
 e2e_start korvane "$E2E_PROGRAM"
 pid=$E2E_PID
-timeout 120 "$PYTHON" "$(dirname "$0")/WaylandWindow.py" || {
+timeout 120 "$PYTHON" "$(dirname "$0")/WaylandWindow.py" "$POINTER" || {
     e2e_describe "$pid"
     e2e_fail "the window under sway is not right; $E2E_DESCRIPTION"
 }
