@@ -6,14 +6,15 @@
 # accessibility bus; the compositor reports the window's place and size. sway refuses to run as
 # root: a root test starts it as nobody.
 #
-# usage: wayland.sh PROGRAM POINTER
+# usage: wayland.sh PROGRAM POINTER DRAG-SOURCE
 E2E_PROGRAM=$1
 POINTER=$2
+SOURCE=$3
 # shellcheck source=harness.sh
 source "$(dirname "$0")/harness.sh"
 
 readonly PYTHON=/usr/bin/python3 # Debian's, which has pyatspi
-for tool in sway swaymsg setpriv dbus-daemon; do
+for tool in sway swaymsg grim setpriv dbus-daemon; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 "$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi is not installed"; exit 77; }
@@ -52,9 +53,13 @@ e2e_until "$E2E_PATIENCE" test -s "$fifo" || e2e_fail "the session bus did not s
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$fifo")
 export DBUS_SESSION_BUS_ADDRESS QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
+file=$E2E_TMP/dropped.bin
+head -c 100000 /dev/urandom >"$file"
+digest=$(md5sum "$file" | cut -d' ' -f1)
+
 e2e_start korvane "$E2E_PROGRAM"
 pid=$E2E_PID
-timeout 120 "$PYTHON" "$(dirname "$0")/WaylandWindow.py" "$POINTER" || {
+timeout 180 "$PYTHON" "$(dirname "$0")/WaylandWindow.py" "$POINTER" "$SOURCE" "$file" "$digest" || {
     e2e_describe "$pid"
     e2e_fail "the window under sway is not right; $E2E_DESCRIPTION"
 }
