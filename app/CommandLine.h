@@ -11,6 +11,8 @@ struct TCommandLine {
     TAction Action = TAction::Run;
     // For Run: the files named, in the order given, each made absolute.
     std::vector<std::string> Files;
+    // For Run: the files are digest lists to check ("--check" or "-c"), not files to digest.
+    bool Check = false;
     // For Refuse: the line to print on standard error, without its newline.
     std::string Message;
     // For Run: a line for standard error, without its newline, for each file that cannot be
@@ -21,7 +23,8 @@ struct TCommandLine {
 
 // Reads the arguments that follow the program's name. Relative names are taken in
 // `workingFolder`, which is nullopt when the process cannot tell its working folder.
-// "--help" and "--version" win where they stand; an argument that starts with "-" and names
+// "--help" and "--version" win where they stand; "--check" or "-c" before "--", anywhere,
+// makes every name a list to check, and needs one; an argument that starts with "-" and names
 // nothing in the working folder is refused; after "--" every argument is a name.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args,
                               const std::optional<std::string>& workingFolder);

@@ -1,6 +1,7 @@
 // Process entry: the command line, one copy per executable file, the two windows, the
 // message loop.
 #include "About_Unit1.h"
+#include "CheckLists.h"
 #include "CommandLine.h"
 #include "FrmMain_Unit1.h"
 #include "HandOver.h"
@@ -24,7 +25,8 @@ const char* const AlreadyRunningCaption = "注意";
 // notice instead.
 constexpr std::chrono::seconds HandOverPatience{5};
 
-int WinMain(const std::vector<std::string>& files) {
+int WinMain(const TCommandLine& line) {
+    const std::vector<std::string>& files = line.Files;
     try {
         const std::string exeName = Application->ExeName();
         HANDLE mutex = CreateMutexA(nullptr, TRUE, exeName.c_str());
@@ -32,7 +34,8 @@ int WinMain(const std::vector<std::string>& files) {
         if (lockError == ERROR_ALREADY_EXISTS) {
             // Names go to the running copy; without names, or when it does not take them in
             // time, the user is told as before.
-            if (files.empty() || !HandOver(exeName, files, HandOverPatience))
+            const THandOverKind kind = line.Check ? THandOverKind::Check : THandOverKind::Digest;
+            if (files.empty() || !HandOver(exeName, kind, files, HandOverPatience))
                 Application->MessageBox(AlreadyRunningText, AlreadyRunningCaption,
                                         MB_OK | MB_ICONINFORMATION);
             ReleaseMutex(mutex);
@@ -43,10 +46,15 @@ int WinMain(const std::vector<std::string>& files) {
         Application->CreateForm(AboutForm);
         // Only the holder of the lock may replace what stands under the channel's name; a copy
         // running unguarded runs without the channel too.
+        // Its third argument, when given, is called with the activation token that each later
+        // start sends with its names.
         if (mutex != nullptr && lockError == ERROR_SUCCESS)
             ListenForHandOver(MainForm, exeName);
-        // Handled once the loop runs, after the window is shown, as a drop of these files.
-        if (!files.empty())
+        // Handled once the loop runs, after the window is shown, as a drop of these files or
+        // as a check of these lists.
+        if (line.Check)
+            PostCheckLists(MainForm, files);
+        else if (!files.empty())
             PostDroppedNames(MainForm, files);
         Application->Run();
     } catch (const Exception& e) {
@@ -100,5 +108,5 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : name, nullptr};
     TApplication application(qtArgc, qtArgv);
-    return WinMain(line.Files);
+    return WinMain(line);
 }

@@ -1,10 +1,11 @@
 # cmake -DBUILD_DIR=... -DSTAGE=... -DBINDIR=... -DDATADIR=... -DMANDIR=... -DDOCDIR=...
-#       -DMETAINFO_ID=... -DSIZES=... -P CheckInstall.cmake
+#       -DMETAINFO_ID=... -DSIZES=... -DPROBE=... -P CheckInstall.cmake
 # Installs the build into an empty folder and checks that the program, its desktop entry, its
 # icons, its software-centre entry, manual page, user manual and licence land where the desktop and the
 # distribution look for them, named as the entry names them.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckMime.cmake)
 file(REMOVE_RECURSE "${STAGE}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${STAGE}"
   RESULT_VARIABLE result OUTPUT_QUIET)
@@ -13,7 +14,9 @@ if(NOT result EQUAL 0)
 endif()
 
 set(entry "${STAGE}/${DATADIR}/applications/korvane.desktop")
-set(expected "${STAGE}/${BINDIR}/korvane" "${entry}"
+set(check_entry "${STAGE}/${DATADIR}/applications/korvane-check.desktop")
+set(mime_xml "${STAGE}/${DATADIR}/mime/packages/korvane.xml")
+set(expected "${STAGE}/${BINDIR}/korvane" "${entry}" "${check_entry}" "${mime_xml}"
   "${STAGE}/${DATADIR}/icons/hicolor/scalable/apps/korvane.svg"
   "${STAGE}/${DATADIR}/metainfo/${METAINFO_ID}.metainfo.xml"
   "${STAGE}/${MANDIR}/man1/korvane.1.gz" "${STAGE}/${DOCDIR}/copyright"
@@ -33,3 +36,5 @@ endif()
 validate_desktop_entry("${entry}")
 require_desktop_line("${entry}" "Exec=korvane %F")
 require_desktop_line("${entry}" "Icon=korvane")
+# The lists' entry and type as installed.
+check_list_type("${check_entry}" "${mime_xml}" "${PROBE}" "${STAGE}-mime")

@@ -3,6 +3,7 @@
 // answering and the names queue behind a running batch as a drop would.
 #include "HandOverServer.h"
 
+#include "CheckLists.h"
 #include "DroppedNames.h"
 #include "HandOverMessage.h"
 #include "LocalSocket.h"
@@ -34,8 +35,8 @@ constexpr int Backlog = 16;
 // its header announced, and it is answered once, then closed.
 class TConnection : public QObject {
 public:
-    TConnection(int fd, TForm* form, int& open, QObject* parent)
-        : QObject(parent), FFd(fd), FForm(form), FOpen(open),
+    TConnection(int fd, TForm* form, const THandOverActivate& activate, int& open, QObject* parent)
+        : QObject(parent), FFd(fd), FForm(form), FActivate(activate), FOpen(open),
           FNotifier(fd, QSocketNotifier::Read, this) {
         ++FOpen;
         QObject::connect(&FNotifier, &QSocketNotifier::activated, this,
@@ -69,6 +70,7 @@ private:
 
     int FFd;
     TForm* FForm;
+    const THandOverActivate& FActivate;
     int& FOpen;
     QSocketNotifier FNotifier;
     QTimer FDeadline;
@@ -110,26 +112,37 @@ void TConnection::Read() {
     }
 }
 
-// A whole message: taken only when nothing follows it, every name is well formed and the
-// sender is still there to be told, so a start that gave up and showed the notice does not
-// have its names added behind its back.
+// A whole message: taken only when nothing follows it, it is well formed and the sender is
+// still there to be told, so a start that gave up and showed the notice does not have its names
+// added behind its back. The names queue as a drop or as a check, by the kind asked for.
 void TConnection::Take() {
     char extra;
     const bool trailing = ::recv(FFd, &extra, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
-    const auto names =
-        trailing ? std::nullopt
-                 : DecodeHandOverNames(std::string_view(FData).substr(HandOverHeaderSize));
-    if (names && ::send(FFd, HandOverTaken.data(), HandOverTaken.size(),
-                        MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(HandOverTaken.size()))
-        PostDroppedNames(FForm, *names);
+    const auto request = trailing
+                             ? std::nullopt
+                             : DecodeHandOver(std::string_view(FData).substr(HandOverHeaderSize));
+    const bool told = request && ::send(FFd, HandOverTaken.data(), HandOverTaken.size(),
+                                        MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                                     static_cast<ssize_t>(HandOverTaken.size());
+    // The hook may outlive nothing of this connection: it is called with copies.
+    const THandOverActivate activate = FActivate;
     Finish();
+    if (!told)
+        return;
+    if (request->Kind == HandOverKind::Check)
+        PostCheckLists(FForm, request->Names);
+    else
+        PostDroppedNames(FForm, request->Names);
+    if (activate)
+        activate(request->ActivationToken);
 }
 
 class THandOverListener : public TComponent {
 public:
-    THandOverListener(TForm* form, int folder, std::string name, int fd, ino_t inode)
-        : TComponent(form), FForm(form), FFolder(folder), FName(std::move(name)), FFd(fd),
-          FInode(inode) {
+    THandOverListener(TForm* form, THandOverActivate activate, int folder, std::string name, int fd,
+                      ino_t inode)
+        : TComponent(form), FForm(form), FActivate(std::move(activate)), FFolder(folder),
+          FName(std::move(name)), FFd(fd), FInode(inode) {
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, FRoot.get());
         QObject::connect(notifier, &QSocketNotifier::activated, FRoot.get(),
                          [this] { Guarded([this] { Accept(); }); });
@@ -161,11 +174,12 @@ private:
                 continue;
             }
             // What the sender wrote already is read now, not at the next dispatch.
-            (new TConnection(fd, FForm, FOpen, FRoot.get()))->Read();
+            (new TConnection(fd, FForm, FActivate, FOpen, FRoot.get()))->Read();
         }
     }
 
     TForm* FForm;
+    THandOverActivate FActivate;
     int FFolder;
     std::string FName;
     int FFd;
@@ -177,7 +191,7 @@ private:
 
 } // namespace
 
-bool ListenForHandOver(TForm* form, const std::string& exeName) {
+bool ListenForHandOver(TForm* form, const std::string& exeName, THandOverActivate activate) {
     TFd folder = OpenUserFolder();
     if (!folder.Valid())
         return false;
@@ -189,6 +203,7 @@ bool ListenForHandOver(TForm* form, const std::string& exeName) {
     struct stat st {};
     if (!fd.Valid() || ::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    new THandOverListener(form, folder.Release(), name, fd.Release(), st.st_ino);
+    new THandOverListener(form, std::move(activate), folder.Release(), name, fd.Release(),
+                          st.st_ino);
     return true;
 }

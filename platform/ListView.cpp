@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <algorithm>
 
 // Rows live in TListItems and change at once; the view hears of appended rows once per frame of
 // the window, right before it is painted. A batch appends a row and dispatches the event queue
@@ -27,9 +28,11 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(FView->Columns().size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return {};
         const TListItem* item = (*FView->Items())[index.row()];
+        if (role != Qt::DisplayRole)
+            return Look(const_cast<TListItem*>(item), role);
         if (index.column() == 0)
             return ToQString(item->Caption());
         const int sub = index.column() - 1;
@@ -80,6 +83,22 @@ public:
         --FShown;
         endRemoveRows();
     }
+    // Columns come and go at the end, so the rows, the selection and the scrolling stay.
+    void ChangeColumns(std::vector<TListColumn>& columns, const std::vector<TListColumn>& to) {
+        const int before = static_cast<int>(columns.size());
+        const int after = static_cast<int>(to.size());
+        if (after > before)
+            beginInsertColumns({}, before, after - 1);
+        else if (after < before)
+            beginRemoveColumns({}, after, before - 1);
+        columns = to;
+        if (after > before)
+            endInsertColumns();
+        else if (after < before)
+            endRemoveColumns();
+        if (after > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, after - 1);
+    }
     void BeginReset() { beginResetModel(); }
     void EndReset() {
         FShown = FView->Items()->Count();
@@ -87,10 +106,26 @@ public:
     }
     void RowChanged(int row) {
         if (row < FShown)
-            emit dataChanged(index(row, 0), index(row, columnCount({}) - 1), {Qt::DisplayRole});
+            emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
     }
 
 private:
+    QVariant Look(TListItem* item, int role) const {
+        if (role == Qt::ForegroundRole && FView->OnItemColor) {
+            const TColor font = FView->Font().Color;
+            TColor color = font;
+            FView->OnItemColor(FView, item, color);
+            return color == font ? QVariant() : QVariant(QBrush(ToQColor(color)));
+        }
+        if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) &&
+            FView->OnInfoTip) {
+            std::string tip;
+            FView->OnInfoTip(FView, item, tip);
+            return tip.empty() ? QVariant() : QVariant(ToQString(tip));
+        }
+        return {};
+    }
+
     TListView* FView;
     int FShown = 0;
     bool FCatchUpAsked = false;
@@ -184,6 +219,22 @@ void TListSubItems::Add(const std::string& text) {
     FItem->Changed();
 }
 
+void TListSubItems::Put(int index, const std::string& text) {
+    FItems.at(static_cast<size_t>(index)) = text;
+    FItem->Changed();
+}
+
+void TListSubItems::SetCapacity(int count) {
+    const auto wanted = static_cast<size_t>(std::max(count, 0));
+    if (wanted < FItems.size() || wanted == FItems.capacity())
+        return;
+    std::vector<std::string> items;
+    items.reserve(wanted);
+    for (auto& item : FItems)
+        items.push_back(std::move(item));
+    FItems.swap(items);
+}
+
 std::string TListSubItems::Text() const {
     std::string text;
     for (const auto& s : FItems)
@@ -194,6 +245,15 @@ std::string TListSubItems::Text() const {
 void TListItem::SetCaption(const std::string& value) {
     FCaption = value;
     Changed();
+}
+
+void TListItem::MakeVisible() {
+    if (!FOwner)
+        return;
+    const int row = Index();
+    FOwner->FView->Model()->CatchUp();
+    auto* view = static_cast<QTableView*>(QtWidget(FOwner->FView));
+    view->scrollTo(view->model()->index(row, 0));
 }
 
 int TListItem::Index() const {
@@ -285,9 +345,7 @@ ListModel* TListView::Model() const {
 }
 
 void TListView::SetColumns(const std::vector<TListColumn>& columns) {
-    Model()->BeginReset();
-    FColumns = columns;
-    Model()->EndReset();
+    Model()->ChangeColumns(FColumns, columns);
     auto* header = static_cast<QTableView*>(QtWidget(this))->horizontalHeader();
     for (size_t i = 0; i < FColumns.size(); ++i)
         header->resizeSection(static_cast<int>(i), FColumns[i].Width);

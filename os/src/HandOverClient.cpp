@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -95,9 +96,9 @@ bool Taken(int fd, Clock::time_point deadline) {
 
 } // namespace
 
-bool HandOver(const std::string& exeName, const std::vector<std::string>& names,
+bool HandOver(const std::string& exeName, const HandOverRequest& request,
               std::chrono::milliseconds patience) {
-    const auto message = EncodeHandOver(names);
+    const auto message = EncodeHandOver(request);
     if (!message)
         return false;
     const auto deadline = Clock::now() + patience;
@@ -110,6 +111,17 @@ bool HandOver(const std::string& exeName, const std::vector<std::string>& names,
     // Only a copy of this user's may be given the names.
     return PeerIsThisUser(fd.Get()) && SendAll(fd.Get(), *message, deadline) &&
            Taken(fd.Get(), deadline);
+}
+
+std::string ActivationTokenFromEnvironment() {
+    for (const char* variable : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0')
+            continue;
+        const std::string token(value);
+        return token.size() <= HandOverMaxToken ? token : std::string();
+    }
+    return std::string();
 }
 
 } // namespace os

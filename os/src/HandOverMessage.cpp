@@ -10,18 +10,23 @@ namespace os {
 
 namespace {
 
-constexpr std::string_view Magic{"KORVANE\x01", 8};
+constexpr std::string_view Magic{"KORVANE\x02", 8};
+
+bool ValidName(std::string_view name) {
+    return !name.empty() && name.front() == '/' && name.find('\0') == std::string_view::npos;
+}
 
 } // namespace
 
-std::optional<std::string> EncodeHandOver(const std::vector<std::string>& names) {
-    if (names.empty())
+std::optional<std::string> EncodeHandOver(const HandOverRequest& request) {
+    if (request.Names.empty() || request.ActivationToken.size() > HandOverMaxToken ||
+        request.ActivationToken.find('\0') != std::string::npos)
         return std::nullopt;
-    std::string payload;
-    for (const auto& name : names) {
-        if (name.empty() || name.front() != '/' || name.find('\0') != std::string::npos)
-            return std::nullopt;
-        if (payload.size() + name.size() + 1 > HandOverMaxPayload)
+    std::string payload(1, static_cast<char>(request.Kind));
+    payload += request.ActivationToken;
+    payload += '\0';
+    for (const auto& name : request.Names) {
+        if (!ValidName(name) || payload.size() + name.size() + 1 > HandOverMaxPayload)
             return std::nullopt;
         payload += name;
         payload += '\0';
@@ -44,19 +49,32 @@ std::optional<std::size_t> HandOverPayloadSize(std::string_view header) {
     return size;
 }
 
-std::optional<std::vector<std::string>> DecodeHandOverNames(std::string_view payload) {
+std::optional<HandOverRequest> DecodeHandOver(std::string_view payload) {
+    HandOverRequest request;
+    if (payload.empty())
+        return std::nullopt;
+    const char kind = payload.front();
+    if (kind != static_cast<char>(HandOverKind::Digest) &&
+        kind != static_cast<char>(HandOverKind::Check))
+        return std::nullopt;
+    request.Kind = static_cast<HandOverKind>(kind);
+    payload.remove_prefix(1);
+    const std::size_t tokenEnd = payload.find('\0');
+    if (tokenEnd == std::string_view::npos || tokenEnd > HandOverMaxToken)
+        return std::nullopt;
+    request.ActivationToken = payload.substr(0, tokenEnd);
+    payload.remove_prefix(tokenEnd + 1);
     if (payload.empty() || payload.back() != '\0')
         return std::nullopt;
-    std::vector<std::string> names;
     while (!payload.empty()) {
         const std::size_t end = payload.find('\0');
         const std::string_view name = payload.substr(0, end);
-        if (name.empty() || name.front() != '/')
+        if (!ValidName(name))
             return std::nullopt;
-        names.emplace_back(name);
+        request.Names.emplace_back(name);
         payload.remove_prefix(end + 1);
     }
-    return names;
+    return request;
 }
 
 std::string HandOverSocketName(std::string_view exeName) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "Controls.h"
+#include "Graphics.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,10 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     const std::string& operator[](int index) const { return FItems.at(static_cast<size_t>(index)); }
     void Add(const std::string& text);
+    // Replaces the text at `index`.
+    void Put(int index, const std::string& text);
+    // Room for `count` texts, so that adding up to that many takes no more memory than they need.
+    void SetCapacity(int count);
     // The sub-items joined, each followed by a line end; empty when there are none.
     std::string Text() const;
 
@@ -45,6 +51,8 @@ public:
     // A handle that tells whether the row still stands: lock() gives null once it is removed,
     // so a batch that waited on the event loop never touches a removed row.
     std::weak_ptr<TListItem> Ref() { return weak_from_this(); }
+    // Scrolls the list so that the row is seen whole.
+    void MakeVisible();
 
 private:
     friend class TListItems;
@@ -73,6 +81,12 @@ private:
     std::vector<std::shared_ptr<TListItem>> FRows;
 };
 
+// A row's tooltip, which screen readers are also told as the description of each of its cells;
+// left empty, the row has none.
+using TLVInfoTipEvent = std::function<void(TObject* Sender, TListItem* Item, std::string& InfoTip)>;
+// The colour of a row's texts; left as it comes, the list's font colour.
+using TLVItemColorEvent = std::function<void(TObject* Sender, TListItem* Item, TColor& Color)>;
+
 struct TListColumn {
     std::string Caption;
     int Width = 50;
@@ -100,6 +114,10 @@ public:
     bool HideSelection = true;
     // Applies the settings above to the view.
     void ApplySettings();
+
+    // Asked whenever the view shows a row; rows cost nothing more for them.
+    TLVInfoTipEvent OnInfoTip;
+    TLVItemColorEvent OnItemColor;
 
 protected:
     void ColorChanged() override;

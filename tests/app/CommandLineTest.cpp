@@ -147,6 +147,37 @@ TEST_F(CommandLineTest, WhatCannotBeAFileIsRefusedWithOneLine) {
     }
 }
 
+// --check (or -c) anywhere before "--" makes every name a list; a file named so is reached
+// after "--" or by a path.
+TEST_F(CommandLineTest, CheckMakesEveryNameAList) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool check;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"no option", {"a.md5"}, false, {In("a.md5")}},
+        {"--check first", {"--check", "a.md5", "/l/b.md5"}, true, {In("a.md5"), "/l/b.md5"}},
+        {"-c after the lists", {"a.md5", "b.md5", "-c"}, true, {In("a.md5"), In("b.md5")}},
+        {"given twice", {"-c", "a.md5", "--check"}, true, {In("a.md5")}},
+        {"after \"--\" a name", {"a.md5", "--", "-c"}, false, {In("a.md5"), In("-c")}},
+        {"before \"--\" still the option", {"-c", "--", "-c"}, true, {In("-c")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCommandLine line = ParseCommandLine(c.args, FFolder);
+        EXPECT_EQ(line.Action, Action::Run);
+        EXPECT_EQ(line.Check, c.check);
+        EXPECT_EQ(line.Files, c.files);
+    }
+    EXPECT_EQ(ParseCommandLine({"--check", "--help"}, FFolder).Action, Action::Help);
+    for (const auto& args : {std::vector<std::string>{"--check"}, {"-c", "--"}}) {
+        const TCommandLine line = ParseCommandLine(args, FFolder);
+        EXPECT_EQ(line.Action, Action::Refuse);
+        EXPECT_EQ(line.Message, "korvane: --check needs a list to check; try 'korvane --help'");
+    }
+}
+
 TEST(CommandLineFolders, RelativeNamesJoinTheWorkingFolderWithOneSlash) {
     const struct {
         const char* folder;

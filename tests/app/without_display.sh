@@ -54,6 +54,9 @@ expect "an unknown option" 2 "" "$(printf "$unknown" --bogus)" --bogus
 # shellcheck disable=SC2059
 expect "an unknown option after names" 2 "" "$(printf "$unknown" -v)" a.iso -v
 expect "an empty argument" 2 "" "korvane: an empty argument names no file" ""
+expect "--check without a list" 2 "" \
+    "korvane: --check needs a list to check; try 'korvane --help'" --check
+expect "--help tells of --check" 0 '~  -c, --check  the names are digest lists to check' "" --help
 
 code=0
 (cd "$tmp" && env -u DISPLAY timeout 30 "$program" --help >/dev/full 2>/dev/null) || code=$?

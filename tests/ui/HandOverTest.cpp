@@ -140,14 +140,21 @@ protected:
         EXPECT_TRUE(OpenUserFolder(&folder).Valid());
         return folder + "/" + HandOverSocketName(ExeName);
     }
-    static std::string Message(const std::vector<std::string>& names) {
-        const auto message = EncodeHandOver(names);
+    static std::string Message(const std::vector<std::string>& names,
+                               HandOverKind kind = HandOverKind::Digest,
+                               const std::string& token = "") {
+        HandOverRequest request;
+        request.Kind = kind;
+        request.ActivationToken = token;
+        request.Names = names;
+        const auto message = EncodeHandOver(request);
         EXPECT_TRUE(message.has_value());
         return message.value_or("");
     }
     // The names handed over by a real later start, in a process of its own.
-    static bool HandOverInChild(const std::vector<std::string>& names) {
-        return InChild([&] { return HandOver(ExeName, names, Patience) ? 0 : 1; }) == 0;
+    static bool HandOverInChild(const std::vector<std::string>& names,
+                                THandOverKind kind = THandOverKind::Digest) {
+        return InChild([&] { return HandOver(ExeName, kind, names, Patience) ? 0 : 1; }) == 0;
     }
     void ExpectUntouched() {
         ProcessDrops();
@@ -194,6 +201,46 @@ TEST_F(HandOverTest, NamesFromALaterStartAreTakenAsADrop) {
     EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("a.txt"), Digested("\xc3\x28 odd.bin"),
                                             Digested("b.txt")}));
     ExpectCells("Sum is 3 Files", "Operated 3 Files", "Completed");
+}
+
+// Lists from a later start's --check are checked, not digested: a row per line of each list,
+// with its outcome.
+TEST_F(HandOverTest, ListsFromALaterStartAreChecked) {
+    ASSERT_TRUE(ListenForHandOver(form, ExeName));
+    const std::string list =
+        files.Write("sums.md5", OracleMd5(ContentFor("a.txt")) + "  a.txt\n" +
+                                    OracleMd5(ContentFor("b.txt")) + "  b.txt\n");
+    File("a.txt");
+    File("b.txt");
+    EXPECT_TRUE(HandOverInChild({list}, THandOverKind::Check));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Label3->Caption() == "All Passed"; }));
+    EXPECT_EQ(form->checkLv->Items()->Count(), 2);
+    ExpectCells("Sum is 2 Files", "Checked 2 Files", "All Passed");
+}
+
+// The hook hears each later start's token once its names are queued, and never for a message
+// that was refused.
+TEST_F(HandOverTest, TheActivationTokenReachesTheHook) {
+    std::vector<std::string> tokens;
+    ASSERT_TRUE(ListenForHandOver(form, ExeName,
+                                  [&](const std::string& token) { tokens.push_back(token); }));
+    {
+        RawClient client(SocketPath());
+        client.Send(Message({File("a.txt")}, HandOverKind::Digest, "startup-id-1"));
+        EXPECT_EQ(client.Answer(), std::string(HandOverTaken));
+    }
+    {
+        RawClient refused(SocketPath());
+        refused.Send(Message({File("b.txt")}, HandOverKind::Digest, "never") + "x");
+        EXPECT_EQ(refused.Answer(), "");
+    }
+    ::setenv("XDG_ACTIVATION_TOKEN", "wayland-token", 1);
+    EXPECT_TRUE(HandOverInChild({File("c.txt")}));
+    ::unsetenv("XDG_ACTIVATION_TOKEN");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tokens.size() == 2; }));
+    EXPECT_EQ(tokens, (std::vector<std::string>{"startup-id-1", "wayland-token"}));
+    ProcessDrops();
+    EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("a.txt"), Digested("c.txt")}));
 }
 
 // A socket path holds at most 107 bytes; the folder may have a longer path than that.
@@ -250,7 +297,9 @@ TEST_F(HandOverTest, MalformedMessagesAreRefusedWithoutEffect) {
     ASSERT_TRUE(ListenForHandOver(form, ExeName));
     const std::string a = File("a.txt"), b = File("b.txt");
     const std::string valid = Message({a, b});
-    const std::string magic("KORVANE\x01", 8);
+    const std::string magic("KORVANE\x02", 8);
+    // A payload starts with the kind and the activation token, here none.
+    const std::string digest("D\0", 2);
     const auto header = [&](std::uint32_t size) {
         std::string h = magic;
         for (int shift = 24; shift >= 0; shift -= 8)
@@ -265,14 +314,17 @@ TEST_F(HandOverTest, MalformedMessagesAreRefusedWithoutEffect) {
         std::string bytes;
     } cases[] = {
         {"not a header", "GET / HTTP/1.0\r\n\r\n"},
-        {"another version", std::string("KORVANE\x02", 8) + valid.substr(8)},
+        {"the first version", std::string("KORVANE\x01", 8) + valid.substr(8)},
+        {"a later version", std::string("KORVANE\x03", 8) + valid.substr(8)},
+        {"an unknown kind", withPayload(std::string("X\0", 2) + a + '\0')},
         {"an empty payload", header(0)},
         {"one byte past the bound", header(static_cast<std::uint32_t>(HandOverMaxPayload + 1))},
         {"the largest length", header(0xffffffffu)},
-        {"a relative name", withPayload(std::string("a.txt\0", 6))},
-        {"a good name, then a relative one", withPayload(a + '\0' + "b.txt" + '\0')},
-        {"a good name, then an empty one", withPayload(a + '\0' + '\0')},
-        {"no zero after the last name", withPayload(a)},
+        {"a relative name", withPayload(digest + std::string("a.txt\0", 6))},
+        {"a good name, then a relative one", withPayload(digest + a + '\0' + "b.txt" + '\0')},
+        {"a good name, then an empty one", withPayload(digest + a + '\0' + '\0')},
+        {"no zero after the last name", withPayload(digest + a)},
+        {"no end to the token", withPayload("Ctoken")},
         {"bytes after the message", valid + "x"},
         {"cut short", valid.substr(0, valid.size() - 3)},
         {"a header cut short", valid.substr(0, 7)},

@@ -4,7 +4,9 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -143,12 +145,16 @@ TEST_P(PopupStates, RightClickShowsItemsEnabledAsTheListAllows) {
     ShowMain();
     AddRows(c.rows, c.failed);
     Select(c.selected);
+    // "Check Clipboard" follows the clipboard alone (CheckClipboardTest).
+    QGuiApplication::clipboard()->clear();
     const MenuStates states = RightClickList();
     EXPECT_TRUE(states.shown);
     const std::map<std::string, bool> expected{{"Open Files", true},
                                                {"Save MD5 Value", c.save},
                                                {"Clear All", c.clearAll},
                                                {"Clear Selected", c.clearSelected},
+                                               {"Check MD5 List", true},
+                                               {"Check Clipboard", false},
                                                {"Exit", true}};
     EXPECT_EQ(states.enabled, expected);
 }
@@ -289,7 +295,7 @@ TEST_F(ListMenu, SeparatorsAreBareLines) {
                 separators.push_back(menu->actionGeometry(action));
         menu->close();
     });
-    ASSERT_EQ(separators.size(), 2u);
+    ASSERT_EQ(separators.size(), 3u);
     for (const QRect& r : separators) {
         SCOPED_TRACE(r.top());
         const QColor background = shot.pixelColor(r.left(), r.top());

@@ -5,10 +5,13 @@
 // or Clear Selected handled then may remove the new row, so the row is held only weakly across
 // the call and its caption is passed as a copy: a removed row is never touched, and a digest
 // never lands in the row that took its place.
-TMainForm::TRowOutcome TMainForm::AppendDigestedRow(const std::string& path) {
+TMainForm::TRowOutcome TMainForm::AppendDigestedRow(const std::string& path,
+                                                    std::weak_ptr<TListItem>* appended) {
     TListItem* item = checkLv->Items()->Add();
     item->SetCaption(path);
     const std::weak_ptr<TListItem> row = item->Ref();
+    if (appended)
+        *appended = row;
     const int result = DigestFile(path.c_str(), &row);
     stepFg->Invalidate();
     if (!RowStands(row))

@@ -1,5 +1,6 @@
 #include "FrmMain_Unit1.h"
 
+#include "CheckLists.h"
 #include "Folders.h"
 #include "Version.h"
 
@@ -34,6 +35,8 @@ TEventBindings TMainForm::Events() {
         {"nClearAllClick", Method(this, &TMainForm::nClearAllClick)},
         {"nClearSelectedClick", Method(this, &TMainForm::nClearSelectedClick)},
         {"nExitClick", Method(this, &TMainForm::nExitClick)},
+        {"nCheckMD5ListClick", Method(this, &TMainForm::nCheckMD5ListClick)},
+        {"nCheckClipboardClick", Method(this, &TMainForm::nCheckClipboardClick)},
     };
     e.Mouse = {
         {"titleImgMouseDown", Method(this, &TMainForm::titleImgMouseDown)},
@@ -80,6 +83,10 @@ void TMainForm::BindControls() {
     Bind(Label3, "Label3");
     Bind(FlatHint1, "FlatHint1");
     Bind(helpFsb, "helpFsb");
+    Bind(CheckDialog, "CheckDialog");
+    Bind(nCheckMD5List, "nCheckMD5List");
+    Bind(nCheckClipboard, "nCheckClipboard");
+    Bind(N3, "N3");
 }
 
 void TMainForm::FormCreate(TObject*) {
@@ -94,6 +101,8 @@ void TMainForm::FormCreate(TObject*) {
 void TMainForm::Dispatch(TMessage& Message) {
     if (Message.Msg == WM_DROPFILES)
         WMDropFiles(Message);
+    else if (Message.Msg == WM_CHECKLISTS)
+        WMCheckLists(Message);
     else
         TForm::Dispatch(Message);
 }

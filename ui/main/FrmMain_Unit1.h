@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 // "Korvane[V 2.0 Build 0123]": the title strip's text, set before any window exists.
 extern const std::string AppTitle;
@@ -52,6 +53,11 @@ public:
     TLabel* Label3 = nullptr;
     TFlatHint* FlatHint1 = nullptr;
     TFlatSpeedButton* helpFsb = nullptr;
+    // Checking digest lists, beside digesting.
+    TOpenDialog* CheckDialog = nullptr;
+    TMenuItem* nCheckMD5List = nullptr;
+    TMenuItem* nCheckClipboard = nullptr;
+    TMenuItem* N3 = nullptr;
 
     explicit TMainForm(TComponent* Owner);
     ~TMainForm() override;
@@ -77,9 +83,15 @@ public:
     void nClearAllClick(TObject* Sender);
     void nClearSelectedClick(TObject* Sender);
     void nExitClick(TObject* Sender);
+    void nCheckMD5ListClick(TObject* Sender);
+    void nCheckClipboardClick(TObject* Sender);
 
     void Dispatch(TMessage& Message) override;
     void WMDropFiles(TMessage& Message);
+    // Checks each list that the message carries, in turn, as a batch.
+    void WMCheckLists(TMessage& Message);
+    // One check batch: a row per MD5 line of the list, each file digested and compared.
+    void CheckList(const std::string& listPath);
 
     // 0 with the file's digest text in FDigestText, or -1 when the file was not digested.
     int DigestFile(const char* path);
@@ -93,7 +105,14 @@ private:
     void OfferStayOnTop();
     // What became of a row that a batch appended and digested.
     enum class TRowOutcome { Digested, NotDigested, Removed };
-    TRowOutcome AppendDigestedRow(const std::string& path);
+    // `appended`, when given, holds the new row afterwards.
+    TRowOutcome AppendDigestedRow(const std::string& path,
+                                  std::weak_ptr<TListItem>* appended = nullptr);
+    // The result column comes with the first checked row and goes with Clear All; the
+    // layout's columns are kept to go back to.
+    void ShowCheckColumn();
+    void HideCheckColumn();
+    std::vector<TListColumn> FLayoutColumns;
     // DigestFile for the row `row`: the reading stops once that row is removed.
     int DigestFile(const char* path, const std::weak_ptr<TListItem>* row);
     static bool RowStands(const std::weak_ptr<TListItem>& row);
@@ -110,6 +129,9 @@ extern TMainForm* MainForm;
 
 // A count as the status cells write it: "3 Files", the word staying plural also for 1.
 std::string FilesText(long long count);
+
+// The clipboard holds one MD5 digest: 32 hexadecimal digits in either case, blanks around them.
+bool ClipboardHoldsDigest();
 
 // The executable's folder without its final '/', the root staying "/".
 std::string SaveDialogInitialDir(const std::string& exeName);

@@ -17,12 +17,14 @@ void TMainForm::PopupMenu1Popup(TObject*) {
     nSaveMD5Value->SetEnabled(hasRows);
     nClearAll->SetEnabled(hasRows);
     nClearSelected->SetEnabled(hasRows && checkLv->SelCount() > 0);
+    nCheckClipboard->SetEnabled(ClipboardHoldsDigest());
 }
 
 void TMainForm::nClearAllClick(TObject*) {
     if (checkLv->Items()->Count() == 0)
         return;
     checkLv->Items()->Clear();
+    HideCheckColumn();
     ResetCells(*this, "");
     stepFg->SetProgress(0);
 }

@@ -9,7 +9,8 @@ std::string ListText(const TListItems& rows) {
     std::string text;
     for (int i = 0; i < rows.Count(); ++i) {
         const TListItem* row = rows[i];
-        if (!row->SubItems.Text().empty())
+        // A checked row whose file was not read holds an empty digest before its outcome.
+        if (row->SubItems.Count() > 0 && !row->SubItems[0].empty())
             text += digestcore::ListLine(row->SubItems[0], row->Caption());
     }
     return text;

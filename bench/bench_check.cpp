@@ -1,0 +1,270 @@
+// Checking a digest list against md5sum -c on the same list in the same run, and the memory a
+// checked row costs beside a digested one.
+//   bench_check [--shown] [--folder DIR] [--reps N] [--small N] [--large N]
+//   bench_check --memory [--folder DIR] [--lines N]
+// The main window is shown: with --shown on the X display (under Xvfb: run with xvfb-run),
+// otherwise on Qt's offscreen platform.
+#include "BenchFiles.h"
+#include "CheckList.h"
+#include "CheckLists.h"
+#include "FrmMain_Unit1.h"
+#include "HandOver.h"
+#include "qt/Handles.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct Options {
+    bool shown = false;
+    bool memory = false;
+    std::string folder = "/tmp/korvane-bench";
+    int reps = 5;
+    int small = 10000;
+    int large = 1000;
+    int lines = 1000000;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
+        if (a == "--shown")
+            o.shown = true;
+        else if (a == "--memory")
+            o.memory = true;
+        else if (a == "--folder")
+            o.folder = next();
+        else if (a == "--reps")
+            o.reps = std::atoi(next().c_str());
+        else if (a == "--small")
+            o.small = std::atoi(next().c_str());
+        else if (a == "--large")
+            o.large = std::atoi(next().c_str());
+        else if (a == "--lines")
+            o.lines = std::atoi(next().c_str());
+    }
+    return o;
+}
+
+struct Took {
+    double wall = 0, cpu = 0;
+};
+
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+std::string Folder(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+// md5sum -c on the list, run in the list's folder as its relative names need; its output
+// thrown away. Every file must pass.
+Took Md5sumCheckMs(const std::string& list) {
+    char* args[] = {const_cast<char*>("md5sum"), const_cast<char*>("-c"),
+                    const_cast<char*>(list.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, Folder(list).c_str());
+    const double start = bench::NowMs();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "md5sum", &actions, nullptr, args, environ) != 0) {
+        std::perror("md5sum");
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double took = bench::NowMs() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "md5sum -c %s did not pass\n", list.c_str());
+        std::exit(1);
+    }
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return {took, ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
+// A list of the files by their names in their folder, as md5sum writes it; made once.
+std::string MakeList(const std::vector<std::string>& paths) {
+    const std::string list = Folder(paths.front()) + "/check.md5";
+    struct stat st {};
+    if (::stat(list.c_str(), &st) == 0 && st.st_size > 0)
+        return list;
+    std::string command = "cd '" + Folder(list) + "' && md5sum f*.bin > check.md5";
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "could not write %s\n", list.c_str());
+        std::exit(1);
+    }
+    return list;
+}
+
+TMainForm* ShownForm() {
+    auto* form = new TMainForm(Application);
+    form->DoCreate();
+    form->Show();
+    QWidget* w = QtWidget(form);
+    while (!w->windowHandle() || !w->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    return form;
+}
+
+// The list checked in a fresh main window, as the command line asks for it; from the dispatch
+// of the message to the verdict.
+Took CheckBatchMs(const std::string& list, std::size_t files) {
+    TMainForm* form = ShownForm();
+    PostCheckLists(form, {list});
+    const double start = bench::NowMs(), cpuStart = ProcessCpuMs();
+    QCoreApplication::processEvents();
+    const Took took{bench::NowMs() - start, ProcessCpuMs() - cpuStart};
+    if (form->checkLv->Items()->Count() != static_cast<int>(files) ||
+        form->Label3->Caption() != "All Passed") {
+        std::fprintf(stderr, "the check did not pass whole: %d rows, \"%s\"\n",
+                     form->checkLv->Items()->Count(), form->Label3->Caption().c_str());
+        std::exit(1);
+    }
+    delete form;
+    return took;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void RunTimes(const char* label, const std::vector<std::string>& paths, const Options& o) {
+    const std::string list = MakeList(paths);
+    Md5sumCheckMs(list); // warms the page cache
+    std::vector<double> mw, mc, cw, cc;
+    for (int r = 0; r < o.reps; ++r) {
+        // Alternated so that a busy moment of the machine does not fall on one side only.
+        for (int k = 0; k < 2; ++k) {
+            if ((r + k) % 2 == 0) {
+                const Took t = Md5sumCheckMs(list);
+                mw.push_back(t.wall);
+                mc.push_back(t.cpu);
+            } else {
+                const Took t = CheckBatchMs(list, paths.size());
+                cw.push_back(t.wall);
+                cc.push_back(t.cpu);
+            }
+        }
+    }
+    const char* where = o.shown ? "shown" : "offscreen";
+    std::printf(
+        "%-14s %-9s %6zu files  wall: md5sum -c %8.1f ms  check %8.1f ms  check/md5sum %5.3f\n",
+        label, where, paths.size(), Median(mw), Median(cw), Median(cw) / Median(mw));
+    std::printf(
+        "%-14s %-9s %6zu files  cpu:  md5sum -c %8.1f ms  check %8.1f ms  check/md5sum %5.3f\n",
+        label, where, paths.size(), Median(mc), Median(cc), Median(cc) / Median(mc));
+    std::fflush(stdout);
+}
+
+// Bytes in use on the heap, large blocks the allocator maps on their own included: what the
+// rows hold, without what the allocator keeps in reserve.
+long long HeapInUse() {
+    malloc_trim(0);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// A list of `lines` lines naming `names` in turn, every one with `digest`.
+std::string WriteList(const std::string& list, const std::vector<std::string>& names, int lines,
+                      const char* digest) {
+    FILE* f = std::fopen(list.c_str(), "wb");
+    const std::size_t folder = list.rfind('/') + 1;
+    for (int i = 0; i < lines; ++i)
+        std::fprintf(f, "%s  %s\n", digest,
+                     names[static_cast<std::size_t>(i) % names.size()].substr(folder).c_str());
+    std::fclose(f);
+    return list;
+}
+
+// `lines` rows for empty files (1,000 of them, named in turn), made by the drop batch from the
+// names and by the check batch from a list of them, once all passing and once all failing; the
+// heap each batch's rows take, per row.
+void RunMemory(const Options& o) {
+    const std::string folder = o.folder + "/empty";
+    std::vector<std::string> names = bench::MakeFiles(folder, 1000, 0);
+    const std::string list =
+        WriteList(folder + "/million.md5", names, o.lines, "d41d8cd98f00b204e9800998ecf8427e");
+    const std::string failing =
+        WriteList(folder + "/failing.md5", names, o.lines, "00000000000000000000000000000000");
+    std::vector<std::string> paths;
+    for (int i = 0; i < o.lines; ++i)
+        paths.push_back(names[static_cast<std::size_t>(i) % names.size()]);
+    struct stat st {};
+    ::stat(list.c_str(), &st);
+
+    const long long beforeRead = HeapInUse();
+    const digestcore::ListRead read = digestcore::ReadCheckList(list.c_str(), {});
+    const long long listHeld = HeapInUse() - beforeRead;
+    std::printf("list of %d lines: %lld bytes on disk, %lld bytes held once read (%zu MD5 lines)\n",
+                o.lines, static_cast<long long>(st.st_size), listHeld, read.List.Count());
+
+    const auto rowsOf = [&](const std::string& checked) {
+        const bool check = !checked.empty();
+        TMainForm* form = ShownForm();
+        const long long before = HeapInUse();
+        const double start = bench::NowMs();
+        if (check)
+            PostCheckLists(form, {checked});
+        else
+            PostDroppedNames(form, paths);
+        QCoreApplication::processEvents();
+        const double took = bench::NowMs() - start;
+        const long long held = HeapInUse() - before;
+        const int rows = form->checkLv->Items()->Count();
+        std::printf("%-13s %d rows in %.0f ms, heap %lld bytes: %.1f bytes per row (\"%s\")\n",
+                    check ? "checked rows" : "digested rows", rows, took, held,
+                    static_cast<double>(held) / rows, form->Label3->Caption().c_str());
+        std::fflush(stdout);
+        delete form;
+        return static_cast<double>(held) / rows;
+    };
+    const double digested = rowsOf("");
+    const double passed = rowsOf(list);
+    const double failed = rowsOf(failing);
+    std::printf("checked row / digested row: %.3f passed, %.3f failed\n", passed / digested,
+                failed / digested);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options o = Parse(argc, argv);
+    if (!o.shown)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TApplication application(argc, argv);
+    if (o.memory) {
+        RunMemory(o);
+        return 0;
+    }
+    if (o.small > 0)
+        RunTimes("4 KiB files", bench::MakeFiles(o.folder + "/small", o.small, 4096), o);
+    if (o.large > 0)
+        RunTimes("1 MiB files", bench::MakeFiles(o.folder + "/large", o.large, 1 << 20), o);
+    return 0;
+}

@@ -1,0 +1,179 @@
+// A digest list read back from a file: lines split at any line end however the bytes arrive,
+// the MD5 lines kept in order, the rest skipped, and lists that are not lists refused.
+#include "CheckList.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using digestcore::CheckList;
+using digestcore::LineSplitter;
+using digestcore::ListedPath;
+using digestcore::ListReadStatus;
+using digestcore::ReadCheckList;
+
+const std::string D = "0123456789abcdef0123456789abcdef";
+
+class CheckListTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvane-list.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        // A list that blocks the open for ever fails the test instead of hanging it.
+        ::alarm(60);
+    }
+    void TearDown() override {
+        ::alarm(0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::string dir;
+};
+
+std::vector<std::string> Names(const CheckList& list) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        names.emplace_back(list.Name(i));
+    return names;
+}
+
+// The lines a splitter hands on for `bytes` fed in pieces of `piece` bytes.
+std::vector<std::string> Split(const std::string& bytes, std::size_t piece) {
+    std::vector<std::string> lines;
+    LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); });
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        splitter.Feed(std::string_view(bytes).substr(at, piece));
+    splitter.Finish();
+    return lines;
+}
+
+TEST(LineSplitter, EveryLineEndAndMarkHoweverTheBytesArrive) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"CR", "a\rb\r", {"a", "b"}},
+        {"mixed, last line unended", "a\r\n\nb\rc", {"a", "", "b", "c"}},
+        {"CR CR is an empty line", "a\r\rb", {"a", "", "b"}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "a\nb",
+         {"a", "b"}},
+        {"byte-order mark alone", "\xEF\xBB\xBF", {}},
+        {"the mark's first bytes only",
+         "\xEF\xBB"
+         "a",
+         {"\xEF\xBB"
+          "a"}},
+        {"a mark later is the line's",
+         "a\n\xEF\xBB\xBF"
+         "b",
+         {"a", "\xEF\xBB\xBF"
+               "b"}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases)
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
+            SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+            EXPECT_EQ(Split(c.bytes, piece), c.lines);
+        }
+}
+
+// A line of megabytes is cut to one byte more than the limit and its rest never held.
+TEST(LineSplitter, AnOverlongLineIsCutAndItsNeighboursKept) {
+    const std::string huge(3 << 20, 'x');
+    const auto lines = Split("a\n" + huge + "\r\nb", 4096);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "a");
+    EXPECT_EQ(lines[1].size(), digestcore::MaxListLineBytes + 1);
+    EXPECT_EQ(lines[2], "b");
+}
+
+TEST_F(CheckListTest, KeepsTheMd5LinesInOrderAndSkipsTheRest) {
+    const std::string list = "\xEF\xBB\xBF# comment\r\n" + D + "  one\r\n\r\n" +
+                             "da39a3ee5e6b4b0d3255bfef95601890afd80709  sha1\n" +
+                             "MD5 (two) = " + D + "\r" + std::string(70000, 'j') + "\n" + "\\" + D +
+                             " *th\\nree";
+    const auto read = ReadCheckList(Write("l.md5", list).c_str(), {});
+    ASSERT_EQ(read.Status, ListReadStatus::Read);
+    EXPECT_EQ(Names(read.List), (std::vector<std::string>{"one", "two", "th\nree"}));
+    EXPECT_EQ(read.List.Malformed(), 2u);
+    EXPECT_EQ(read.List.Digest(2)[0], 0x01);
+    EXPECT_EQ(read.List.Digest(2)[15], 0xef);
+}
+
+TEST_F(CheckListTest, AListThatIsNoListIsRefused) {
+    EXPECT_EQ(ReadCheckList(Write("empty.md5", "").c_str(), {}).Status, ListReadStatus::NoMd5Line);
+    EXPECT_EQ(
+        ReadCheckList(
+            Write("sha.md5", "# x\nda39a3ee5e6b4b0d3255bfef95601890afd80709  a\n").c_str(), {})
+            .Status,
+        ListReadStatus::NoMd5Line);
+    EXPECT_EQ(ReadCheckList(dir.c_str(), {}).Status, ListReadStatus::NotRegular);
+    const std::string fifo = dir + "/fifo.md5";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ReadCheckList(fifo.c_str(), {}).Status, ListReadStatus::NotRegular);
+    EXPECT_EQ(ReadCheckList("/dev/zero", {}).Status, ListReadStatus::NotRegular);
+    const auto missing = ReadCheckList((dir + "/missing.md5").c_str(), {});
+    EXPECT_EQ(missing.Status, ListReadStatus::Unreadable);
+    EXPECT_EQ(missing.Error, ENOENT);
+    if (::geteuid() != 0) {
+        const std::string locked = Write("locked.md5", D + "  a\n");
+        ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+        EXPECT_EQ(ReadCheckList(locked.c_str(), {}).Status, ListReadStatus::Unreadable);
+    }
+}
+
+// The reader says after every piece whether to go on; told no, it gives up what it read.
+TEST_F(CheckListTest, StopsWhenToldAndKeepsNothing) {
+    std::string list;
+    for (int i = 0; i < 20000; ++i)
+        list += D + "  f" + std::to_string(i) + "\n";
+    const std::string path = Write("big.md5", list);
+    int says = 0;
+    const auto stopped = ReadCheckList(path.c_str(), [&] { return ++says < 2; });
+    EXPECT_EQ(stopped.Status, ListReadStatus::Stopped);
+    EXPECT_EQ(stopped.List.Count(), 0u);
+    const auto whole = ReadCheckList(path.c_str(), [] { return true; });
+    ASSERT_EQ(whole.Status, ListReadStatus::Read);
+    EXPECT_EQ(whole.List.Count(), 20000u);
+    EXPECT_EQ(whole.List.Name(19999), "f19999");
+}
+
+TEST_F(CheckListTest, NamesAreTakenInTheListsFolder) {
+    const std::string list = dir + "/l.md5";
+    Write("plain", "");
+    std::filesystem::create_directory(dir + "/sub");
+    Write("sub/win", "");
+    Write("back\\slash", "");
+    EXPECT_EQ(ListedPath(list, "plain"), dir + "/plain");
+    EXPECT_EQ(ListedPath(list, "/etc/hostname"), "/etc/hostname");
+    EXPECT_EQ(ListedPath(list, "sub\\win"), dir + "/sub/win") << "a Windows list's folders";
+    EXPECT_EQ(ListedPath(list, "back\\slash"), dir + "/back\\slash") << "a name as it stands";
+    EXPECT_EQ(ListedPath(list, "gone\\too"), dir + "/gone\\too") << "neither names a file";
+    std::filesystem::create_directory(dir + "/a\\b");
+    std::filesystem::create_directory(dir + "/a\\b/x");
+    Write("a\\b/x/y", "");
+    EXPECT_EQ(ListedPath(dir + "/a\\b/l.md5", "x\\y"), dir + "/a\\b/x/y")
+        << "the folder's own backslash stays";
+}
+
+} // namespace
