@@ -2,17 +2,19 @@
 
 #include "Version.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
 
 const char* const Program = "korvane";
 
-// The argument as one line of a message: control bytes, a newline among them, are written as
-// \xNN; other bytes pass unchanged.
-std::string Quoted(const std::string& arg) {
-    std::string out = "'";
+// The argument as part of one line of a message: control bytes, a newline among them, are
+// written as \xNN; other bytes pass unchanged.
+std::string Escaped(const std::string& arg) {
+    std::string out;
     for (const char c : arg) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f) {
@@ -23,7 +25,11 @@ std::string Quoted(const std::string& arg) {
             out += c;
         }
     }
-    return out + "'";
+    return out;
+}
+
+std::string Quoted(const std::string& arg) {
+    return "'" + Escaped(arg) + "'";
 }
 
 TCommandLine Refused(const std::string& why) {
@@ -48,6 +54,15 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Why the file cannot be found, as the system words it, or nothing when it is there. Only its
+// name is looked up: opening it is the digest's business (a pipe would wait for a writer).
+std::optional<std::string> Missing(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return std::nullopt;
+    return std::string(std::strerror(errno));
 }
 
 } // namespace
@@ -80,6 +95,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
         }
         if (!namesOnly && arg.front() == '-' && !Exists(name))
             return Refused("unknown option " + Quoted(arg) + "; try '" + Program + " --help'");
+        if (const auto why = Missing(name))
+            line.Warnings.push_back(std::string(Program) + ": " + Escaped(arg) + ": " + *why);
         line.Files.push_back(std::move(name));
     }
     if (line.Check && line.Files.empty())

@@ -15,6 +15,10 @@ struct TCommandLine {
     bool Check = false;
     // For Refuse: the line to print on standard error, without its newline.
     std::string Message;
+    // For Run: a line for standard error, without its newline, for each file that cannot be
+    // found ("korvane: missing.iso: No such file or directory"); the file stays in Files, and
+    // its row says the rest as a drop of it would.
+    std::vector<std::string> Warnings;
 };
 
 // Reads the arguments that follow the program's name. Relative names are taken in

@@ -1,6 +1,7 @@
 // Process entry: the command line, one copy per executable file, the two windows, the
 // message loop.
 #include "About_Unit1.h"
+#include "Activation.h"
 #include "CheckLists.h"
 #include "CommandLine.h"
 #include "FrmMain_Unit1.h"
@@ -25,7 +26,7 @@ const char* const AlreadyRunningCaption = "注意";
 // notice instead.
 constexpr std::chrono::seconds HandOverPatience{5};
 
-int WinMain(const TCommandLine& line) {
+int WinMain(const TCommandLine& line, const std::string& token) {
     const std::vector<std::string>& files = line.Files;
     try {
         const std::string exeName = Application->ExeName();
@@ -35,7 +36,7 @@ int WinMain(const TCommandLine& line) {
             // Names go to the running copy; without names, or when it does not take them in
             // time, the user is told as before.
             const THandOverKind kind = line.Check ? THandOverKind::Check : THandOverKind::Digest;
-            if (files.empty() || !HandOver(exeName, kind, files, HandOverPatience))
+            if (files.empty() || !HandOver(exeName, kind, files, token, HandOverPatience))
                 Application->MessageBox(AlreadyRunningText, AlreadyRunningCaption,
                                         MB_OK | MB_ICONINFORMATION);
             ReleaseMutex(mutex);
@@ -46,10 +47,11 @@ int WinMain(const TCommandLine& line) {
         Application->CreateForm(AboutForm);
         // Only the holder of the lock may replace what stands under the channel's name; a copy
         // running unguarded runs without the channel too.
-        // Its third argument, when given, is called with the activation token that each later
-        // start sends with its names.
+        // A later start that hands its names over also brings this window forward, with the
+        // activation token its launcher gave it.
         if (mutex != nullptr && lockError == ERROR_SUCCESS)
-            ListenForHandOver(MainForm, exeName);
+            ListenForHandOver(MainForm, exeName,
+                              [](const std::string& token) { ActivateWindow(MainForm, token); });
         // Handled once the loop runs, after the window is shown, as a drop of these files or
         // as a check of these lists.
         if (line.Check)
@@ -102,9 +104,12 @@ int main(int argc, char** argv) {
     case TCommandLine::TAction::Run:
         break;
     }
+    for (const std::string& warning : line.Warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
     char name[] = "korvane";
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : name, nullptr};
+    const std::string token = ActivationToken();
     TApplication application(qtArgc, qtArgv);
-    return WinMain(line);
+    return WinMain(line, token);
 }

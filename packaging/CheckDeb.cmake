@@ -19,3 +19,10 @@ message("${out}")
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "lintian finds errors or warnings in ${debs}:\n${errors}")
 endif()
+
+# A Wayland session runs the program natively only with Qt's Wayland platform installed.
+execute_process(COMMAND dpkg-deb --field ${debs} Recommends
+  RESULT_VARIABLE result OUTPUT_VARIABLE recommends)
+if(NOT result EQUAL 0 OR NOT recommends MATCHES "(^|, )qt6-wayland(,|\n|$)")
+  message(FATAL_ERROR "the package does not recommend qt6-wayland: ${recommends}")
+endif()

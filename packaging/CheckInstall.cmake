@@ -1,7 +1,7 @@
 # cmake -DBUILD_DIR=... -DSTAGE=... -DBINDIR=... -DDATADIR=... -DMANDIR=... -DDOCDIR=...
 #       -DMETAINFO_ID=... -DSIZES=... -DPROBE=... -P CheckInstall.cmake
 # Installs the build into an empty folder and checks that the program, its desktop entry, its
-# icons, its software-centre entry, manual page and licence land where the desktop and the
+# icons, its software-centre entry, manual page, user manual and licence land where the desktop and the
 # distribution look for them, named as the entry names them.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake)
@@ -19,7 +19,8 @@ set(mime_xml "${STAGE}/${DATADIR}/mime/packages/korvane.xml")
 set(expected "${STAGE}/${BINDIR}/korvane" "${entry}" "${check_entry}" "${mime_xml}"
   "${STAGE}/${DATADIR}/icons/hicolor/scalable/apps/korvane.svg"
   "${STAGE}/${DATADIR}/metainfo/${METAINFO_ID}.metainfo.xml"
-  "${STAGE}/${MANDIR}/man1/korvane.1.gz" "${STAGE}/${DOCDIR}/copyright")
+  "${STAGE}/${MANDIR}/man1/korvane.1.gz" "${STAGE}/${DOCDIR}/copyright"
+  "${STAGE}/${DOCDIR}/manual.html")
 foreach(size IN LISTS SIZES)
   list(APPEND expected "${STAGE}/${DATADIR}/icons/hicolor/${size}x${size}/apps/korvane.png")
 endforeach()

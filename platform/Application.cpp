@@ -1,15 +1,20 @@
 #include "Forms.h"
 
+#include "qt/Accessible.h"
 #include "qt/Convert.h"
+#include "qt/FileDialogs.h"
 #include "qt/FormWidget.h"
 #include "qt/Guard.h"
 #include "qt/Hints.h"
+#include "qt/Owner.h"
 #include "qt/Peers.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <climits>
 #include <unistd.h>
 
@@ -43,6 +48,28 @@ QMessageBox::Icon IconOf(UINT flags) {
     }
 }
 
+// The platform's message box: centred on the screen, wherever the window it belongs to stands.
+class MessageBoxWindow : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    // The box takes its size while it is being shown; Qt would then centre it over the window
+    // it belongs to.
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        const QScreen* screen = windowHandle() && windowHandle()->transientParent()
+                                    ? windowHandle()->transientParent()->screen()
+                                    : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        const QSize size = frameGeometry().size();
+        move(area.x() + (area.width() - size.width()) / 2,
+             area.y() + (area.height() - size.height()) / 2);
+    }
+};
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
@@ -54,6 +81,8 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     QGuiApplication::setDesktopFileName("korvane");
     QApplication::setQuitOnLastWindowClosed(false);
     SubstituteFonts();
+    InstallAccessibility();
+    KeepNoSettings();
 }
 
 TApplication::~TApplication() {
@@ -120,7 +149,8 @@ void TApplication::HandleMessage() {
 int TApplication::MessageBox(const char* Text, const char* Caption, UINT Flags) {
     if (MessageBoxSeam)
         return MessageBoxSeam(Text, Caption, Flags);
-    QMessageBox box(IconOf(Flags), ToQString(Caption), ToQString(Text), QMessageBox::Ok);
+    MessageBoxWindow box(IconOf(Flags), ToQString(Caption), ToQString(Text), QMessageBox::Ok);
+    BelongToMainForm(&box);
     box.exec();
     return IDOK;
 }

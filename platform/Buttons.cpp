@@ -43,3 +43,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner) {
 void TSpeedButton::CaptionChanged() {
     QtWidget(this)->update();
 }
+
+void TSpeedButton::HintChanged() {
+    SetAccessibleName(Hint());
+}

@@ -68,6 +68,16 @@ void TControl::SetCaption(const std::string& value) {
     CaptionChanged();
 }
 
+void TControl::SetHint(const std::string& value) {
+    FHint = value;
+    QtWidget(this)->setAccessibleDescription(ToQString(value));
+    HintChanged();
+}
+
+void TControl::SetAccessibleName(const std::string& value) {
+    QtWidget(this)->setAccessibleName(ToQString(value));
+}
+
 void TControl::SetShowHint(bool value) {
     FShowHint = value;
     if (value)
@@ -106,6 +116,7 @@ void TControl::SetPopupMenu(TPopupMenu* menu) {
                          // A scroll area reports the point in its viewport's coordinates.
                          auto* area = qobject_cast<QAbstractScrollArea*>(widget);
                          const QPoint g = (area ? area->viewport() : widget)->mapToGlobal(pos);
+                         FPopupMenu->PopupComponent = this;
                          FPopupMenu->Popup(g.x(), g.y());
                      });
 }

@@ -1,5 +1,6 @@
 #include "FlatControls.h"
 
+#include "qt/Accessible.h"
 #include "qt/Bridge.h"
 #include "qt/Handles.h"
 
@@ -40,14 +41,27 @@ protected:
         const int filled = inner.width() * (FGauge->Progress() - FGauge->MinValue) / span;
         const QRect barRect(inner.left(), inner.top(), filled, inner.height());
         p.fillRect(barRect, bar);
-        if (!FGauge->ShowText)
+        if (!FGauge->ShowText) {
+            Announce();
             return;
+        }
 
         const QRect box = TextBox(inner);
         p.drawImage(box.topLeft(), TextPatch(inner, barRect, back, bar));
+        Announce();
     }
 
 private:
+    // A screen reader hears of the value the user sees: a file moves the gauge up to a hundred
+    // times, and each change told would pass through the accessibility bus at once.
+    void Announce() {
+        const int value = FGauge->Progress();
+        if (value == FAnnounced)
+            return;
+        FAnnounced = value;
+        AnnounceValue(this, value);
+    }
+
     // Where the value's text stands: centred in the inner area, whole pixels around it.
     QPointF TextAt(const QRect& inner) {
         const QSizeF size = Text().size();
@@ -118,6 +132,7 @@ private:
     std::array<QStaticText, 101> FTexts;
     QStaticText FOther;
     QFont FTextFont;
+    int FAnnounced = 0;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "qt/FormWidget.h"
 #include "qt/Guard.h"
 #include "qt/Handles.h"
+#include "qt/Owner.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -14,21 +15,6 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
-
-namespace {
-
-// A box shown over the main window belongs to it, so that window lists and task bars take it
-// for part of the program rather than a window of its own.
-void BelongToMainForm(QWidget* box) {
-    const TForm* main = Application ? Application->MainForm() : nullptr;
-    if (!main || QtWidget(main) == box)
-        return;
-    box->winId();
-    QtWidget(main)->winId();
-    box->windowHandle()->setTransientParent(QtWidget(main)->windowHandle());
-}
-
-} // namespace
 
 QEvent::Type MessageEvent::Kind() {
     static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -160,8 +146,10 @@ void TForm::SetLeft(int value) {
 void TForm::SetTop(int value) {
     FWidget->move(FWidget->x(), value);
 }
+// A form has no frame to be resized by, so its size is fixed: window managers and compositors
+// that tile windows float it at that size instead of stretching it.
 void TForm::SetHeight(int value) {
-    FWidget->resize(FWidget->width(), value);
+    FWidget->setFixedSize(FWidget->width(), value);
 }
 bool TForm::Visible() const {
     return FWidget->isVisible();
@@ -233,10 +221,16 @@ TModalResult TForm::ShowModal() {
 }
 
 bool TForm::StartSystemMove() {
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
-        return false;
+    if (StartSystemMoveSeam)
+        return StartSystemMoveSeam(*this);
     QWindow* window = FWidget->windowHandle();
     return window && window->startSystemMove();
+}
+
+bool CanStayOnTop() {
+    if (CanStayOnTopSeam)
+        return CanStayOnTopSeam();
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void TForm::Dispatch(TMessage& Message) {

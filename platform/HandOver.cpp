@@ -3,11 +3,15 @@
 #include "HandOverClient.h"
 
 bool HandOver(const std::string& exeName, THandOverKind kind, const std::vector<std::string>& names,
-              std::chrono::milliseconds patience) {
+              const std::string& token, std::chrono::milliseconds patience) {
     os::HandOverRequest request;
     request.Kind =
         kind == THandOverKind::Check ? os::HandOverKind::Check : os::HandOverKind::Digest;
-    request.ActivationToken = os::ActivationTokenFromEnvironment();
+    request.ActivationToken = token;
     request.Names = names;
     return os::HandOver(exeName, request, patience);
+}
+
+std::string ActivationToken() {
+    return os::ActivationTokenFromEnvironment();
 }

@@ -93,6 +93,8 @@ struct Loader {
             c->SetHint(Bytes(v));
         else if (key == "ShowHint")
             c->SetShowHint(v.toBool());
+        else if (key == "AccessibleName")
+            c->SetAccessibleName(Bytes(v));
         else if (key == "Color")
             c->SetColor(Color(v));
         else if (key == "Font")
@@ -327,7 +329,7 @@ void TForm::LoadLayout(const std::string& name, const TEventBindings& events) {
     FCaption = Bytes(form["Caption"]);
     // The window's name in window lists; the main window's becomes the application's title.
     FWidget->setWindowTitle(ToQString(FCaption));
-    FWidget->resize(form["ClientWidth"].toInt(), form["ClientHeight"].toInt());
+    FWidget->setFixedSize(form["ClientWidth"].toInt(), form["ClientHeight"].toInt());
     FWidget->setFont(ToQFont(loader.FormFont));
     const QString position = form["Position"].toString();
     FCenterOnFirstShow = position == "poScreenCenter";

@@ -1,9 +1,13 @@
 #include "Menus.h"
 
+#include "Controls.h"
 #include "qt/Convert.h"
 #include "qt/Guard.h"
 #include "qt/Handles.h"
 #include "qt/Peers.h"
+
+#include <QWidget>
+#include <QWindow>
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FAction(new TActionPeer()) {
     QObject::connect(FAction, &QAction::triggered, [this] { Click(); });
@@ -52,8 +56,15 @@ TMenuItem* TPopupMenu::Items(int index) const {
     return FItems.at(static_cast<size_t>(index));
 }
 
+// Where the window system places windows itself (Wayland), a menu opens at the point asked for
+// only as a popup of a window of the program; without one it comes up as a window of its own,
+// wherever the window system puts it.
 void TPopupMenu::Popup(int X, int Y) {
     if (OnPopup)
         Guarded([&] { OnPopup(this); });
+    if (auto* control = dynamic_cast<TControl*>(PopupComponent)) {
+        FMenu->winId();
+        FMenu->windowHandle()->setTransientParent(QtWidget(control)->window()->windowHandle());
+    }
     FMenu->exec(QPoint(X, Y));
 }

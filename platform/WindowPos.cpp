@@ -32,6 +32,6 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     if (!(uFlags & SWP_NOMOVE))
         widget->move(X, Y);
     if (!(uFlags & SWP_NOSIZE))
-        widget->resize(cx, cy);
+        widget->setFixedSize(cx, cy);
     return TRUE;
 }

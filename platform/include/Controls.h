@@ -35,9 +35,12 @@ public:
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& value);
     const std::string& Hint() const { return FHint; }
-    void SetHint(const std::string& value) { FHint = value; }
+    // Also what a screen reader tells of the control besides its name.
+    void SetHint(const std::string& value);
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool value);
+    // The name a screen reader gives the control; while empty, the text the control shows.
+    void SetAccessibleName(const std::string& value);
 
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
@@ -78,6 +81,7 @@ protected:
     // For controls whose widget must go before the rest of the control.
     void DestroyWidget();
     virtual void CaptionChanged() {}
+    virtual void HintChanged() {}
     virtual void FontChanged();
     virtual void ColorChanged() {}
 

@@ -70,10 +70,13 @@ public:
     // Closing the main form ends the application; closing a modal form ends its showing.
     void Close();
     TModalResult ShowModal();
-    // Where programs may not place their own windows (Wayland), hands the move that the mouse
-    // press being handled begins to the window system; false where the program moves the
-    // window itself.
+    // Hands the move that the mouse press being handled begins to the window system; false
+    // where it refuses (no window manager, or one that does not move windows for programs),
+    // and the program moves the window itself.
     bool StartSystemMove();
+    // Tests put a stand-in for the window system here: when set, StartSystemMove() calls it
+    // instead, and returns what it returns.
+    inline static std::function<bool(TForm& form)> StartSystemMoveSeam;
 
     // Every message posted to the form's window arrives here; the base handles none.
     virtual void Dispatch(TMessage& Message);
@@ -163,6 +166,12 @@ extern TApplication* Application;
 // The title an application gets from its executable's path: the file name cut at its first
 // full stop, every letter after the first in lower case.
 std::string DefaultTitle(const std::string& exeName);
+
+// Whether the window system keeps a window above the others when asked (X11 does; Wayland has
+// no such request, and a window asking for it stays where it is).
+bool CanStayOnTop();
+// Tests put a stand-in for the window system here: when set, CanStayOnTop() returns its answer.
+inline std::function<bool()> CanStayOnTopSeam;
 
 // The text the exception box shows for a message.
 std::string ExceptionText(std::string message);

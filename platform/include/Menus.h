@@ -37,8 +37,12 @@ public:
     void Add(TMenuItem* item);
     int Count() const;
     TMenuItem* Items(int index) const;
-    // Runs OnPopup, then shows the menu at the given screen point; returns when it closes.
+    // Runs OnPopup, then shows the menu at the given screen point as a popup of the window of
+    // PopupComponent (where there is one); returns when it closes.
     void Popup(int X, int Y);
+
+    // The control whose context menu is opening; a control sets it before it calls Popup.
+    TComponent* PopupComponent = nullptr;
 
     TNotifyEvent OnPopup;
 

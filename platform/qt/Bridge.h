@@ -9,9 +9,18 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-template <class Base> class Bridged : public Base {
+// What every control's widget is besides its Qt class: the way back to its control, for those
+// who meet the widget first (the accessibility layer).
+class ControlBridge {
+public:
+    virtual ~ControlBridge() = default;
+    virtual TControl* BridgedControl() const = 0;
+};
+
+template <class Base> class Bridged : public Base, public ControlBridge {
 public:
     explicit Bridged(TControl* control) : Base(nullptr), FControl(control) {}
+    TControl* BridgedControl() const override { return FControl; }
 
 protected:
     TControl* Control() const { return FControl; }

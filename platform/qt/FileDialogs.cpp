@@ -5,10 +5,15 @@
 #include "Handles.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QSettings>
 #include <QTreeView>
 #include <algorithm>
 
@@ -30,25 +35,76 @@ void PlaceAt(QFileDialog& dialog, const TFileDialog& settings) {
     }
 }
 
-// Sizes the detail view's columns to what they show each time a folder has been read, the name
-// column taking whatever room is left; a row wider than the view scrolls rather than being cut.
+// Sizes the detail view's columns to what they show, the name column taking whatever room is
+// left; a row wider than the view scrolls rather than being cut. Done each time a folder has
+// been read and each time the view's inner width changes, as it does when the vertical scroll
+// bar comes or goes once the rows are in.
+class ColumnFitter : public QObject {
+public:
+    explicit ColumnFitter(QTreeView* view) : QObject(view), FView(view) {
+        view->header()->setStretchLastSection(false);
+        view->viewport()->installEventFilter(this);
+    }
+    void Fit() {
+        QHeaderView* header = FView->header();
+        int used = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            FView->resizeColumnToContents(column);
+            used += header->sectionSize(column);
+        }
+        const int room = FView->viewport()->width() - used;
+        if (room > 0)
+            header->resizeSection(0, header->sectionSize(0) + room);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize)
+            Fit();
+        return false;
+    }
+
+private:
+    QTreeView* FView;
+};
+
 void FitColumns(QFileDialog& dialog) {
     auto* view = dialog.findChild<QTreeView*>("treeView");
     auto* model = dialog.findChild<QFileSystemModel*>();
     if (!view || !model)
         return;
-    view->header()->setStretchLastSection(false);
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
-        QHeaderView* header = view->header();
-        int used = 0;
-        for (int column = 0; column < header->count(); ++column) {
-            view->resizeColumnToContents(column);
-            used += header->sectionSize(column);
-        }
-        const int room = view->viewport()->width() - used;
-        if (room > 0)
-            header->resizeSection(0, header->sectionSize(0) + room);
-    });
+    auto* fitter = new ColumnFitter(view);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, fitter,
+                     [fitter] { fitter->Fit(); });
+}
+
+// Icons and types by the file's name alone: the platform's own choice reads the start of a file
+// whose name says nothing, and a device or a pipe (/proc/kmsg, a FIFO) never answers such a read.
+class NameIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isDir())
+            return QFileIconProvider::icon(info.isRoot() ? Drive : Folder);
+        const QIcon themed = QIcon::fromTheme(MimeOf(info).iconName());
+        return themed.isNull() ? QFileIconProvider::icon(File) : themed;
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        return MimeOf(info).comment();
+    }
+    using QFileIconProvider::icon;
+
+private:
+    QMimeType MimeOf(const QFileInfo& info) const {
+        return FMimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+    QMimeDatabase FMimes;
+};
+
+QAbstractFileIconProvider* IconsByName() {
+    static NameIconProvider provider;
+    return &provider;
 }
 
 // Room for the details of an ordinary folder at the dialog's font: a name of some forty
@@ -102,6 +158,7 @@ void PrepareFileDialog(QFileDialog& dialog, const TFileDialog& settings) {
     // The descriptions already name their patterns: Qt would add each pattern once more.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(ToNameFilters(settings.Filter));
+    dialog.setIconProvider(IconsByName());
     PlaceAt(dialog, settings);
     FitColumns(dialog);
     if (settings.Options.count(TOpenOption::ofEnableSizing) == 0) {
@@ -115,12 +172,19 @@ std::vector<std::string> RunFileDialog(QFileDialog& dialog) {
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const QStringList chosen = dialog.selectedFiles();
     QDir::setCurrent(dialog.directory().absolutePath());
-    // Qt writes the folders a dialog visited into its own settings file when the dialog goes;
-    // the list is emptied first, so that only the folder it ended in is noted there.
-    dialog.setHistory({});
     std::vector<std::string> paths;
     if (accepted)
         for (const QString& path : chosen)
             paths.push_back(QFile::encodeName(path).toStdString());
     return paths;
+}
+
+// Qt's dialogs write their settings in the user's own settings file for Qt, in the fixed native
+// format; what can be chosen is only the folder of that file. It is put under a device node,
+// where no folder can be made: nothing is read there, and every write fails before a file or a
+// folder is created.
+void KeepNoSettings() {
+    const QString nowhere = QStringLiteral("/dev/null");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
 }

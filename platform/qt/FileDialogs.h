@@ -26,10 +26,16 @@ bool MayShowFileDialog();
 
 // Gives the dialog what both components set alike: modal for the
 // whole application, the title, the filters shown as the layouts write them, where it starts,
-// and its size, fixed unless the options allow sizing, with columns that show their texts whole.
+// icons and types told by the files' names alone, and its size, fixed unless the options allow
+// sizing, with columns that show their texts whole.
 void PrepareFileDialog(QFileDialog& dialog, const TFileDialog& settings);
 
 // Runs the prepared dialog. The process is left in the folder the user browsed to, accepted or
 // not, as the platform's own dialog leaves it (the help file is looked for there). The chosen
 // paths as the file system's bytes; none when the user cancelled.
 std::vector<std::string> RunFileDialog(QFileDialog& dialog);
+
+// The program keeps no settings, and Qt keeps none for it: what Qt's own parts would note
+// between runs (the file dialogs' folders, history and column widths) is neither read nor
+// written. Called once, before any dialog is made.
+void KeepNoSettings();

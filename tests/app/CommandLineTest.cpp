@@ -75,6 +75,35 @@ TEST_F(CommandLineTest, ArgumentsGiveTheFilesOrTheAnswer) {
     }
 }
 
+// A name that finds nothing is still a file of the list (its row says it was not read), and
+// standard error says why, one line each, with the name as it was given.
+TEST_F(CommandLineTest, FilesThatCannotBeFoundAreNamedOnStandardError) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        size_t files;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"files that are there", {"-x", FFolder, "/"}, 3, {}},
+        {"a missing file", {"missing.iso"}, 1, {"korvane: missing.iso: No such file or directory"}},
+        {"missing among found, each as given",
+         {"-x", "missing.iso", "/no/such/b.iso", "--", "-dangling"},
+         4,
+         {"korvane: missing.iso: No such file or directory",
+          "korvane: /no/such/b.iso: No such file or directory",
+          "korvane: -dangling: No such file or directory"}},
+        {"a path through a file", {"--", "-x/y"}, 1, {"korvane: -x/y: Not a directory"}},
+        {"a name with a newline", {"a\nb"}, 1, {"korvane: a\\x0ab: No such file or directory"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCommandLine line = ParseCommandLine(c.args, FFolder);
+        EXPECT_EQ(line.Action, Action::Run);
+        EXPECT_EQ(line.Files.size(), c.files);
+        EXPECT_EQ(line.Warnings, c.warnings);
+    }
+}
+
 TEST_F(CommandLineTest, WhatCannotBeAFileIsRefusedWithOneLine) {
     const struct {
         const char* what;

@@ -154,7 +154,9 @@ protected:
     // The names handed over by a real later start, in a process of its own.
     static bool HandOverInChild(const std::vector<std::string>& names,
                                 THandOverKind kind = THandOverKind::Digest) {
-        return InChild([&] { return HandOver(ExeName, kind, names, Patience) ? 0 : 1; }) == 0;
+        return InChild([&] {
+                   return HandOver(ExeName, kind, names, ActivationToken(), Patience) ? 0 : 1;
+               }) == 0;
     }
     void ExpectUntouched() {
         ProcessDrops();

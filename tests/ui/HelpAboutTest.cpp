@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +54,7 @@ protected:
         ShellTest::SetUp();
         exeDir = ExtractFilePath(app->ExeName());
         helpFile = QString::fromStdString(exeDir + "md5.chm");
+        manual = QString::fromStdString(InstalledManual(app->ExeName()));
         RemoveHelpFile();
         oldCurrent = QDir::currentPath();
     }
@@ -64,31 +66,48 @@ protected:
     void RemoveHelpFile() {
         QFile::remove(helpFile);
         QDir().rmdir(helpFile);
+        QFile::remove(manual);
+    }
+    void InstallManual() {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(manual).absolutePath()));
+        QFile f(manual);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
 
     std::string exeDir;
     QString helpFile;
+    QString manual;
     QString oldCurrent;
 };
 
 enum class Beside { Nothing, File, Folder };
 enum class Current { ProgramFolder, Elsewhere, ElsewhereWithTheFile };
 
+enum class Opens { HelpFile, Manual, Nothing };
+
 // Every click asks again; the current directory, wherever the file dialogs left it, plays no
-// part: the file is looked for where it is opened.
-TEST_F(HelpTest, OpensTheFileBesideTheProgramOrWarns) {
+// part: the file is looked for where it is opened. Without it, an installed manual is opened
+// with the desktop's opener; without either, the warning.
+TEST_F(HelpTest, OpensTheFileBesideTheProgramOrTheManualOrWarns) {
     const struct {
         const char* name;
         Beside beside;
         Current current;
-        bool opens;
+        bool manual;
+        Opens opens;
     } cases[] = {
-        {"beside the program, started there", Beside::File, Current::ProgramFolder, true},
+        {"beside the program, started there", Beside::File, Current::ProgramFolder, false,
+         Opens::HelpFile},
         {"beside the program, the current directory elsewhere", Beside::File, Current::Elsewhere,
-         true},
-        {"only in the current directory", Beside::Nothing, Current::ElsewhereWithTheFile, false},
-        {"a folder of that name beside the program", Beside::Folder, Current::ProgramFolder, false},
-        {"nowhere", Beside::Nothing, Current::Elsewhere, false},
+         false, Opens::HelpFile},
+        {"beside the program and a manual installed", Beside::File, Current::Elsewhere, true,
+         Opens::HelpFile},
+        {"only in the current directory", Beside::Nothing, Current::ElsewhereWithTheFile, false,
+         Opens::Nothing},
+        {"a folder of that name beside the program", Beside::Folder, Current::ProgramFolder, false,
+         Opens::Nothing},
+        {"nowhere", Beside::Nothing, Current::Elsewhere, false, Opens::Nothing},
+        {"nowhere, a manual installed", Beside::Nothing, Current::Elsewhere, true, Opens::Manual},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +120,8 @@ TEST_F(HelpTest, OpensTheFileBesideTheProgramOrWarns) {
         } else if (c.beside == Beside::Folder) {
             ASSERT_TRUE(QDir().mkdir(helpFile));
         }
+        if (c.manual)
+            InstallManual();
         TempFolder elsewhere;
         ASSERT_TRUE(elsewhere.IsValid());
         if (c.current == Current::ElsewhereWithTheFile) {
@@ -113,16 +134,7 @@ TEST_F(HelpTest, OpensTheFileBesideTheProgramOrWarns) {
         Click(form->helpFsb);
 
         QDir::setCurrent(oldCurrent);
-        if (c.opens) {
-            ASSERT_EQ(started.size(), 2u);
-            for (const TShellCommand& s : started) {
-                EXPECT_EQ(s.Program, "xdg-open");
-                const QUrl url = QUrl::fromLocalFile(QString::fromStdString(exeDir + "md5.chm"));
-                EXPECT_EQ(s.Arguments, std::vector<std::string>{url.toEncoded().toStdString()});
-                EXPECT_EQ(s.WorkingDirectory, exeDir);
-            }
-            EXPECT_TRUE(shown.empty());
-        } else {
+        if (c.opens == Opens::Nothing) {
             EXPECT_TRUE(started.empty());
             ASSERT_EQ(shown.size(), 2u);
             for (const Shown& s : shown) {
@@ -130,8 +142,30 @@ TEST_F(HelpTest, OpensTheFileBesideTheProgramOrWarns) {
                 EXPECT_EQ(s.caption, "Warning");
                 EXPECT_EQ(s.flags, MB_OK | MB_ICONWARNING);
             }
+            continue;
         }
+        ASSERT_EQ(started.size(), 2u);
+        const QString document = c.opens == Opens::HelpFile
+                                     ? QString::fromStdString(exeDir + "md5.chm")
+                                     : QFileInfo(manual).absoluteFilePath();
+        for (const TShellCommand& s : started) {
+            EXPECT_EQ(s.Program, "xdg-open");
+            const QUrl url = QUrl::fromLocalFile(document);
+            EXPECT_EQ(s.Arguments, std::vector<std::string>{url.toEncoded().toStdString()});
+            if (c.opens == Opens::HelpFile) {
+                EXPECT_EQ(s.WorkingDirectory, exeDir);
+            }
+        }
+        EXPECT_TRUE(shown.empty());
     }
+}
+
+// The package puts the manual in share/doc/korvane beside the program's bin/.
+TEST(InstalledManual, LiesInTheSharedFolderBesideThePrograms) {
+    EXPECT_EQ(InstalledManual("/usr/bin/korvane"), "/usr/share/doc/korvane/manual.html");
+    EXPECT_EQ(InstalledManual("/opt/k/bin/korvane"), "/opt/k/share/doc/korvane/manual.html");
+    EXPECT_EQ(InstalledManual("/bin/korvane"), "/share/doc/korvane/manual.html");
+    EXPECT_EQ(InstalledManual("/korvane"), "");
 }
 
 class AboutTest : public ShellTest {
@@ -246,13 +280,17 @@ TEST_F(AboutTest, IsANamedWindowOfTheMainWindow) {
     ShowMain();
     QString title;
     const QWindow* owner = nullptr;
+    Qt::WindowType type = Qt::Widget;
     ShowAbout([&] {
         title = QtWidget(AboutForm)->windowTitle();
         owner = QtWidget(AboutForm)->windowHandle()->transientParent();
+        type = QtWidget(AboutForm)->windowType();
         Click(AboutForm->FlatSpeedButton1);
     });
     EXPECT_EQ(title.toStdString(), "About");
     EXPECT_EQ(owner, QtWidget(form)->windowHandle());
+    // X11 window managers keep only dialogs with the window they belong to.
+    EXPECT_EQ(type, Qt::Dialog);
 }
 
 TEST_F(AboutTest, LaterShowingsStandWhereTheFirstStood) {

@@ -262,6 +262,25 @@ TEST_F(ListMenu, ClearSelectedLeavesNoRowSelected) {
     EXPECT_EQ(Cells(), "Sum is 3 Files||");
 }
 
+// The menu is a popup of the window it belongs to, opening where the pointer is: where the
+// window system places windows itself (Wayland), a menu of no window would come up as a window
+// of its own, wherever the window system put it.
+TEST_F(ListMenu, OpensAsAPopupOfTheWindowAtThePointer) {
+    ShowMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
+    auto* list = qobject_cast<QAbstractScrollArea*>(QtWidget(form->checkLv));
+    const QPoint at(40, 30);
+    const QWindow* owner = nullptr;
+    QPoint place;
+    RealRightClick(at, [&](QMenu* menu) {
+        owner = menu->windowHandle()->transientParent();
+        place = menu->pos();
+        menu->close();
+    });
+    EXPECT_EQ(owner, QtWidget(form)->windowHandle());
+    EXPECT_EQ(place, list->viewport()->mapToGlobal(at));
+}
+
 // A separator is a line and nothing else: whatever it draws is one solid bar, every pixel row
 // of it spanning the same columns, with nothing beside it.
 TEST_F(ListMenu, SeparatorsAreBareLines) {

@@ -1,5 +1,6 @@
 // The home-made title bar: dragging, rolling up, minimizing, closing and "On Top".
 #include "Fixture.h"
+#include "Seam.h"
 #include "qt/Handles.h"
 
 #include <QApplication>
@@ -212,6 +213,66 @@ TEST_F(TitleBarTest, OnTopBeforeTheFirstShowing) {
     EXPECT_TRUE(Window()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(form->Width(), 597);
     EXPECT_EQ(form->Height(), 298);
+}
+
+// The window system is asked to move the window at every press on the strip; the window moves
+// itself only when it refuses (as the headless platform of the other tests does).
+TEST_F(TitleBarTest, DragsAreHandedToTheWindowSystemWhereItTakesThem) {
+    ShowMain();
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "refused");
+        int asked = 0;
+        const ScopedSeam<decltype(TForm::StartSystemMoveSeam)> seam(TForm::StartSystemMoveSeam,
+                                                                    [&](TForm& moved) {
+                                                                        EXPECT_EQ(&moved, form);
+                                                                        ++asked;
+                                                                        return taken;
+                                                                    });
+        for (const DragPoint& point : StripPoints) {
+            const QPoint start = Place();
+            Drag(point.at, Qt::LeftButton, Travel);
+            EXPECT_EQ(Place(), taken ? start : start + TravelSum) << point.name;
+        }
+        EXPECT_EQ(asked, 2);
+    }
+}
+
+// Minimum and maximum size are the size itself, full and rolled up, so that tiling window
+// managers and compositors float the window at its size rather than stretch it.
+TEST_F(TitleBarTest, SizeIsFixedFullAndRolledUp) {
+    ShowMain();
+    for (const int height : {298, 24, 298}) {
+        SCOPED_TRACE(height);
+        EXPECT_EQ(Window()->minimumSize(), QSize(597, height));
+        EXPECT_EQ(Window()->maximumSize(), QSize(597, height));
+        EXPECT_EQ(Window()->size(), QSize(597, height));
+        Click(form->sbScroll);
+    }
+    EXPECT_EQ(QtWidget(AboutForm)->minimumSize(), QSize(339, 211));
+    EXPECT_EQ(QtWidget(AboutForm)->maximumSize(), QSize(339, 211));
+}
+
+// Where the window system cannot keep a window above the others (Wayland), "On Top" is offered
+// disabled with a hint that says why; the window's look is otherwise the same.
+class OnTopUnavailableTest : public TitleBarTest {
+protected:
+    // Set before the window is made, as the window system is there before the program.
+    const ScopedSeam<std::function<bool()>> FNoTopmostBand{CanStayOnTopSeam, [] { return false; }};
+};
+
+TEST_F(OnTopUnavailableTest, SwitchIsDisabledAndSaysWhy) {
+    ShowMain();
+    EXPECT_FALSE(form->ontopFcb->Enabled());
+    EXPECT_EQ(form->ontopFcb->Hint(), "Wayland does not let a program keep its window on top");
+    EXPECT_TRUE(form->ontopFcb->ShowHint());
+    Click(form->ontopFcb);
+    EXPECT_FALSE(form->ontopFcb->Checked());
+    EXPECT_FALSE(Window()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(TitleBarTest, OnTopIsOfferedWhereTheWindowSystemKeepsWindowsAbove) {
+    EXPECT_TRUE(form->ontopFcb->Enabled());
+    EXPECT_EQ(form->ontopFcb->Hint(), "Window On Top");
 }
 
 } // namespace

@@ -99,6 +99,7 @@ void TMainForm::FormCreate(TObject*) {
     SaveDialog->InitialDir = SaveDialogStartDir(Application->ExeName());
     SaveDialog->Options = {TOpenOption::ofOverwritePrompt};
     DragAcceptFiles(Handle(), TRUE);
+    OfferStayOnTop();
 }
 
 void TMainForm::Dispatch(TMessage& Message) {

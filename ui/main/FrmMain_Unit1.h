@@ -114,6 +114,7 @@ private:
     TEventBindings Events();
     void BindControls();
     void CreateBatches();
+    void OfferStayOnTop();
     // The result column comes with the first checked row and goes with Clear All; the
     // layout's columns are kept to go back to.
     void ShowCheckColumn();
@@ -143,3 +144,7 @@ std::string SaveDialogInitialDir(const std::string& exeName);
 // The Save dialog's first folder: the executable's folder when the user may write there, else
 // the user's home folder.
 std::string SaveDialogStartDir(const std::string& exeName);
+
+// Where the package installs the user manual for a program at `exeName`: the folder above the
+// program's, then share/doc/korvane/manual.html. Empty when the path has no such folder.
+std::string InstalledManual(const std::string& exeName);

@@ -6,10 +6,13 @@ namespace {
 constexpr int FullHeight = 298;
 constexpr int RolledUpHeight = 24;
 
+const char* const OnTopUnavailableHint = "Wayland does not let a program keep its window on top";
+
 } // namespace
 
-// A press of any button on the strip or the title starts a drag. Where the window system
-// places windows itself (Wayland), it is asked to carry the move out instead.
+// A press of any button on the strip or the title starts a drag. The window system is asked to
+// carry the move out, since a window may not be able to place itself (Wayland, and X11 programs
+// under a Wayland compositor); only where it refuses does the window follow the pointer itself.
 void TMainForm::titleImgMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
     FDragging = true;
     FDragX = X;
@@ -66,6 +69,15 @@ void TMainForm::sbScrollClick(TObject*) {
         sbScroll->SetHint("Scroll Window");
     }
     FRolledUp = !FRolledUp;
+}
+
+// Where the window system cannot keep a window above the others, the switch would tick and do
+// nothing: it is offered disabled, its hint saying why.
+void TMainForm::OfferStayOnTop() {
+    if (CanStayOnTop())
+        return;
+    ontopFcb->SetEnabled(false);
+    ontopFcb->SetHint(OnTopUnavailableHint);
 }
 
 // The check box has its new state already when it reports the click.
