@@ -61,6 +61,13 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// What a Windows list can name: a folder never is (a lone backslash would become the list's
+// own folder, and the row would stand for it instead of the missing file).
+bool NamesAFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 } // namespace
 
 std::string_view CheckList::Name(std::size_t index) const {
@@ -183,7 +190,7 @@ std::string ListedPath(const std::string& listPath, std::string_view name) {
     std::string forward(name);
     std::replace(forward.begin(), forward.end(), '\\', '/');
     forward = folder + forward;
-    return Exists(forward) ? forward : path;
+    return NamesAFile(forward) ? forward : path;
 }
 
 } // namespace digestcore

@@ -169,6 +169,8 @@ TEST_F(CheckListTest, NamesAreTakenInTheListsFolder) {
     EXPECT_EQ(ListedPath(list, "sub\\win"), dir + "/sub/win") << "a Windows list's folders";
     EXPECT_EQ(ListedPath(list, "back\\slash"), dir + "/back\\slash") << "a name as it stands";
     EXPECT_EQ(ListedPath(list, "gone\\too"), dir + "/gone\\too") << "neither names a file";
+    EXPECT_EQ(ListedPath(list, "\\"), dir + "/\\") << "a folder is not what a name stands for";
+    EXPECT_EQ(ListedPath(list, "sub\\"), dir + "/sub\\");
     std::filesystem::create_directory(dir + "/a\\b");
     std::filesystem::create_directory(dir + "/a\\b/x");
     Write("a\\b/x/y", "");
