@@ -52,19 +52,18 @@ noticed() {
 # idle: the first copy holds no file of the test's folder open.
 idle() { e2e_idle "$FIRST" "$files"; }
 
-# reading_middle: the first copy reads one of the batch's files other than its first and
-# last; its name goes into READING.
+# reading_middle: the first copy reads the batch early on: the first of its files that it
+# holds open is one of m02 to m06 (the window may hold a few files ahead of the row it shows);
+# its name goes into READING.
 reading_middle() {
-    local fd target
+    local fd target name first=""
     for fd in /proc/"$FIRST"/fd/*; do
         target=$(readlink "$fd" 2>/dev/null) || continue
-        case "$target" in "$files"/m01 | "$files"/m12) ;; "$files"/m*)
-            READING=$(basename -- "$target")
-            return 0
-            ;;
-        esac
+        case "$target" in "$files"/m[01][0-9]) ;; *) continue ;; esac
+        name=$(basename -- "$target")
+        if [ -z "$first" ] || [[ "$name" < "$first" ]]; then first=$name; fi
     done
-    return 1
+    case "$first" in m0[2-6]) READING=$first ;; *) return 1 ;; esac
 }
 
 # save_rows FILE [SECONDS]: the first copy's rows saved into FILE through the Save dialog once
@@ -153,8 +152,10 @@ e2e_until "$E2E_PATIENCE" reading_middle || e2e_fail "the batch was never seen i
 hand_over during "$files/x.txt" "$files/y.txt"
 e2e_running "$FIRST" || e2e_fail "the first copy ended"
 save_rows "$files/batch" $((E2E_PATIENCE * 6))
-# x.txt and y.txt together and in order, after the file being read, and the batch's own rows
-# in their order.
+# x.txt and y.txt together and in order, within the batch (neither before its first row nor
+# queued behind its last), and the batch's own rows in their order. Where exactly within it is
+# the window's tests' to say: files read ahead of their turn are open too, so which row the
+# window showed when the names came cannot be told from the open files.
 grep -v -e ' x.txt' -e ' y.txt' "$files/batch.md5" >"$E2E_TMP/outer"
 md5sum_list "${batch[@]}" | cmp -s - "$E2E_TMP/outer" ||
     e2e_fail "the batch's rows are not md5sum's: $(cat "$files/batch.md5")"
@@ -162,9 +163,10 @@ md5sum_list x.txt y.txt >"$E2E_TMP/inner"
 grep -A1 ' x.txt' "$files/batch.md5" | cmp -s "$E2E_TMP/inner" - ||
     e2e_fail "x.txt and y.txt are not together with md5sum's digests: $(cat "$files/batch.md5")"
 x_line=$(grep -n ' x.txt' "$files/batch.md5" | cut -d: -f1)
-reading_line=$(grep -n " $READING" "$files/batch.md5" | cut -d: -f1)
-[ "$x_line" -gt "$reading_line" ] ||
-    e2e_fail "x.txt came before $READING, which was being read: $(cat "$files/batch.md5")"
+first_line=$(grep -n ' m01' "$files/batch.md5" | cut -d: -f1)
+last_line=$(grep -n ' m12' "$files/batch.md5" | cut -d: -f1)
+[ "$x_line" -gt "$first_line" ] && [ "$x_line" -lt "$last_line" ] ||
+    e2e_fail "x.txt is not within the batch read from $READING on: $(cat "$files/batch.md5")"
 e2e_pass "names handed over in the middle of a batch come in as a drop at that moment"
 
 # --- A copy killed with kill -9 leaves its socket; the next first copy takes over the name.
