@@ -1,6 +1,8 @@
 // A digest list read back from a file: lines split at any line end however the bytes arrive,
 // the MD5 lines kept in order, the rest skipped, and lists that are not lists refused.
 #include "CheckList.h"
+#include "Files.h"
+#include "HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -23,25 +25,13 @@ const std::string D = "0123456789abcdef0123456789abcdef";
 
 class CheckListTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane-list.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        // A list that blocks the open for ever fails the test instead of hanging it.
-        ::alarm(60);
-    }
-    void TearDown() override {
-        ::alarm(0);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
     std::string Write(const std::string& name, const std::string& bytes) const {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return folder.Write(name, bytes);
     }
-    std::string dir;
+    TempFolder folder;
+    const std::string dir = folder.Path();
+    // A list that blocks the open for ever fails the test instead of hanging it.
+    HangGuard guard{"a list test"};
 };
 
 std::vector<std::string> Names(const CheckList& list) {
