@@ -5,9 +5,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace bench {
@@ -19,6 +24,44 @@ inline double NowMs() {
 
 // `count` files of `size` bytes each under `folder`, made unless they are there already; their
 // paths in order.
+// Wall and CPU milliseconds of one run. The CPU time (user + system) suffers less when other
+// work shares the machine; the X server's share of the window's paints is not in it.
+struct Took {
+    double wall = 0, cpu = 0;
+};
+
+inline double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// md5sum with `args` (argv[0] first, null last) in `folder` (empty: here), its output thrown
+// away; false in `passed` when it did not end with 0.
+inline Took RunMd5sum(char* const* args, const std::string& folder, bool& passed) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const double start = NowMs();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "md5sum", &actions, nullptr, args, environ) != 0) {
+        std::perror("md5sum");
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double took = NowMs() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return {took, ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
 inline std::vector<std::string> MakeFiles(const std::string& folder, int count, size_t size) {
     std::filesystem::create_directories(folder);
     std::vector<std::string> paths;

@@ -59,17 +59,8 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-// Wall and CPU milliseconds of one run. The CPU time (user + system) suffers less when other
-// work shares the machine; the X server's share of the window's paints is not in it.
-struct Took {
-    double wall = 0, cpu = 0;
-};
-
-double ProcessCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+using bench::ProcessCpuMs;
+using bench::Took;
 
 // md5sum over every file in one process, its output thrown away.
 Took Md5sumMs(const std::vector<std::string>& paths) {
@@ -77,24 +68,8 @@ Took Md5sumMs(const std::vector<std::string>& paths) {
     for (const auto& p : paths)
         args.push_back(const_cast<char*>(p.c_str()));
     args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const double start = bench::NowMs();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "md5sum", &actions, nullptr, args.data(), environ) != 0) {
-        std::perror("md5sum");
-        std::exit(1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double took = bench::NowMs() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    const auto ms = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    return {took, ms(usage.ru_utime) + ms(usage.ru_stime)};
+    bool passed = false;
+    return bench::RunMd5sum(args.data(), std::string(), passed);
 }
 
 // The reads and the MD5 of the digest routine, chunk sizes included, with no window at all.

@@ -62,15 +62,8 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-struct Took {
-    double wall = 0, cpu = 0;
-};
-
-double ProcessCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+using bench::ProcessCpuMs;
+using bench::Took;
 
 std::string Folder(const std::string& path) {
     return path.substr(0, path.rfind('/'));
@@ -81,29 +74,13 @@ std::string Folder(const std::string& path) {
 Took Md5sumCheckMs(const std::string& list) {
     char* args[] = {const_cast<char*>("md5sum"), const_cast<char*>("-c"),
                     const_cast<char*>(list.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, Folder(list).c_str());
-    const double start = bench::NowMs();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "md5sum", &actions, nullptr, args, environ) != 0) {
-        std::perror("md5sum");
-        std::exit(1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double took = bench::NowMs() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    bool passed = false;
+    const Took took = bench::RunMd5sum(args, Folder(list), passed);
+    if (!passed) {
         std::fprintf(stderr, "md5sum -c %s did not pass\n", list.c_str());
         std::exit(1);
     }
-    const auto ms = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    return {took, ms(usage.ru_utime) + ms(usage.ru_stime)};
+    return took;
 }
 
 // A list of the files by their names in their folder, as md5sum writes it; made once.
