@@ -26,14 +26,23 @@ inline double NowMs() {
 // paths in order.
 // Wall and CPU milliseconds of one run. The CPU time (user + system) suffers less when other
 // work shares the machine; the X server's share of the window's paints is not in it.
+// `thread` is the CPU time of the calling thread alone (the window's, where a window ran).
 struct Took {
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, thread = 0;
 };
 
-inline double ProcessCpuMs() {
+inline double CpuMs(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+inline double ProcessCpuMs() {
+    return CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+inline double ThreadCpuMs() {
+    return CpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // md5sum with `args` (argv[0] first, null last) in `folder` (empty: here), its output thrown

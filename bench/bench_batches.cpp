@@ -117,8 +117,10 @@ Took DropBatchMs(const std::vector<std::string>& paths) {
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(QtWidget(form), &drop);
     const double start = bench::NowMs(), cpuStart = ProcessCpuMs();
+    const double threadStart = bench::ThreadCpuMs();
     QCoreApplication::processEvents();
-    const Took took{bench::NowMs() - start, ProcessCpuMs() - cpuStart};
+    const Took took{bench::NowMs() - start, ProcessCpuMs() - cpuStart,
+                    bench::ThreadCpuMs() - threadStart};
     if (form->checkLv->Items()->Count() != static_cast<int>(paths.size()) ||
         form->Label3->Caption() != "Completed") {
         std::fprintf(stderr, "the drop did not run to its end: %d rows, \"%s\"\n",
@@ -178,6 +180,12 @@ void Run(const char* label, const std::vector<std::string>& paths, const Options
             c.push_back(t.cpu);
         return Median(c);
     };
+    const auto thread = [](const std::vector<Took>& v) {
+        std::vector<double> c;
+        for (const Took& t : v)
+            c.push_back(t.thread);
+        return Median(c);
+    };
     const double n = static_cast<double>(paths.size());
     const double m = wall(md5sum), b = wall(bare), d = wall(batch);
     const double mc = cpu(md5sum), bc = cpu(bare), dc = cpu(batch);
@@ -191,6 +199,11 @@ void Run(const char* label, const std::vector<std::string>& paths, const Options
         "%-14s %-9s %6zu files  cpu:  md5sum %8.1f ms  bare loop %8.1f ms  drop batch %8.1f ms"
         "  batch/md5sum %5.3f  window adds %6.4f ms/file\n",
         label, o.shown ? "shown" : "offscreen", paths.size(), mc, bc, dc, dc / mc, (dc - bc) / n);
+    // The window's thread is the one that cannot be spread over cores: its share per file
+    // bounds how fast a batch of small files can go.
+    const double wt = thread(batch);
+    std::printf("%-14s %-9s %6zu files  cpu:  window's thread %8.1f ms  %6.4f ms/file\n", label,
+                o.shown ? "shown" : "offscreen", paths.size(), wt, wt / n);
     std::fflush(stdout);
 }
 

@@ -1,6 +1,7 @@
 #include "BatchQueue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -12,6 +13,12 @@ namespace {
 // A paced read goes ahead of every batch's files: someone waits on it alone.
 constexpr std::uint64_t PacedRank = std::numeric_limits<std::uint64_t>::max();
 
+// Reports gathered before the window is woken for them, and the longest one waits. Waking the
+// window's thread costs about as much as reading and hashing a small file, and the window's
+// thread is one of the cores the readers need.
+constexpr std::size_t GatherLimit = 16;
+constexpr auto GatherTime = std::chrono::milliseconds(1);
+
 } // namespace
 
 BatchQueue::BatchQueue(BatchHost& host, unsigned readers)
@@ -21,9 +28,6 @@ BatchQueue::BatchQueue(BatchHost& host, unsigned readers)
         std::make_unique<ReaderPool>(readers, [&host, inbox = FInbox](const ReadReport& report) {
             Deliver(host, inbox, report);
         });
-    // Enough names read ahead to keep every reader busy while the window takes in the last
-    // ones, and few enough that a paused batch holds little.
-    FLookahead = 2 * static_cast<std::size_t>(FPool->Readers()) + 2;
 }
 
 BatchQueue::~BatchQueue() {
@@ -36,9 +40,16 @@ void BatchQueue::Deliver(BatchHost& host, const std::shared_ptr<Inbox>& inbox,
                          const ReadReport& report) {
     {
         const std::lock_guard lock(inbox->mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (inbox->reports.empty())
+            inbox->since = now;
         inbox->reports.push_back(report);
-        if (std::exchange(inbox->posted, true))
+        if (inbox->posted)
             return;
+        if (!report.prompt && inbox->reports.size() < GatherLimit &&
+            now - inbox->since < GatherTime)
+            return;
+        inbox->posted = true;
     }
     host.Post([inbox] {
         if (inbox->queue)
@@ -46,15 +57,19 @@ void BatchQueue::Deliver(BatchHost& host, const std::shared_ptr<Inbox>& inbox,
     });
 }
 
-void BatchQueue::TakeMail() {
-    std::vector<ReadReport> reports;
+// Also called before the window waits: reports gathered but not yet posted are taken then.
+// The two lists trade places and keep their room, so gathering reports allocates nothing once
+// the first bursts have come.
+bool BatchQueue::TakeMail() {
+    FMail.clear();
     {
         const std::lock_guard lock(FInbox->mutex);
-        reports.swap(FInbox->reports);
+        FMail.swap(FInbox->reports);
         FInbox->posted = false;
     }
-    for (const ReadReport& report : reports)
+    for (const ReadReport& report : FMail)
         Receive(report);
+    return !FMail.empty();
 }
 
 void BatchQueue::Receive(const ReadReport& report) {
@@ -105,7 +120,7 @@ void BatchQueue::Run(std::unique_ptr<Batch> batch) {
                 FError = std::current_exception();
             Abandon();
         }
-        if (!moved)
+        if (!moved && !TakeMail())
             Dispatch(true);
     }
     FRunning = false;
@@ -192,15 +207,27 @@ void BatchQueue::ShowValues(Item& item) {
         FHost.ShowProgress(item.values[item.applied++]);
 }
 
-// Hands the top batch's coming names to the pool, the one whose turn it is always.
+// Hands the top batch's coming names to the pool, the one whose turn it is always, the others
+// in bursts once half the names read ahead are taken in.
 void BatchQueue::Fill(Level& level) {
-    while (level.submitted < level.batch->Count() &&
-           (level.submitted <= level.next || FItems.size() < FLookahead)) {
+    const std::size_t count = level.batch->Count();
+    if (level.submitted > level.next && FItems.size() >= ReadAhead)
+        return;
+    std::vector<std::string> paths;
+    while (
+        level.submitted + paths.size() < count &&
+        (level.submitted + paths.size() <= level.next || FItems.size() + paths.size() < ReadAhead))
+        paths.push_back(level.batch->Path(level.submitted + paths.size()));
+    if (paths.empty())
+        return;
+    const std::size_t added = paths.size();
+    const JobId first = FPool->Submit(std::move(paths), level.rank);
+    for (std::size_t i = 0; i < added; ++i) {
         Item& item = level.items.emplace_back();
-        item.job = FPool->Submit(level.batch->Path(level.submitted), level.rank);
+        item.job = first + i;
         FItems.emplace(item.job, &item);
-        ++level.submitted;
     }
+    level.submitted += added;
 }
 
 void BatchQueue::NextName(Level& level) {
@@ -284,7 +311,8 @@ bool BatchQueue::DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]) {
             item.waiting = false;
             FPool->Resume(item.job);
         }
-        FHost.WaitMessage();
+        if (!TakeMail())
+            FHost.WaitMessage();
     }
     if (item.state != ReadReport::State::Complete)
         return false;

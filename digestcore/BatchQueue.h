@@ -8,6 +8,7 @@
 #include "DigestCore.h"
 #include "ReaderPool.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,11 @@ public:
 
 class BatchQueue {
 public:
+    // Names handed to the readers ahead of the one whose turn it is: enough that the readers
+    // do not run dry while the window takes in a gathered burst of small files, few enough
+    // that a paused batch holds little (their reports; a reader closes each file it finishes).
+    static constexpr std::size_t ReadAhead = 128;
+
     // `readers` 0: as many as the machine's cores allow (ReaderPool).
     explicit BatchQueue(BatchHost& host, unsigned readers = 0);
     // Stops every read and waits for the readers.
@@ -106,18 +112,21 @@ private:
     };
     // Where the readers' reports wait for the window's thread. One message is posted for
     // whatever gathered since the last was taken, not one per report: each costs an allocation
-    // and a wake-up of the window's thread. `queue` is emptied when the queue goes, so a
-    // message still on its way finds nobody; it is touched on the window's thread only.
+    // and a wake-up of the window's thread. Reports that need no one at once are gathered a
+    // while first, and the window looks here itself before it waits. `queue` is emptied when
+    // the queue goes, so a message still on its way finds nobody; it is touched on the
+    // window's thread only.
     struct Inbox {
         BatchQueue* queue = nullptr;
         std::mutex mutex;
-        std::vector<ReadReport> reports; // under `mutex`
-        bool posted = false;             // under `mutex`
+        std::vector<ReadReport> reports;             // under `mutex`
+        std::chrono::steady_clock::time_point since; // under `mutex`: the first report came
+        bool posted = false;                         // under `mutex`
     };
 
     static void Deliver(BatchHost& host, const std::shared_ptr<Inbox>& inbox,
                         const ReadReport& report);
-    void TakeMail();
+    bool TakeMail();
     void Receive(const ReadReport& report);
     bool Step();
     bool StepItem(Level& level);
@@ -133,11 +142,11 @@ private:
 
     BatchHost& FHost;
     std::shared_ptr<Inbox> FInbox;
+    std::vector<ReadReport> FMail; // the reports being taken in
     std::unique_ptr<ReaderPool> FPool;
     std::vector<Level> FStack;
     // Jobs whose final report has not come; null for one nobody waits for any more.
     std::unordered_map<JobId, Item*> FItems;
-    std::size_t FLookahead = 0;
     std::uint64_t FPushes = 0;
     // Where a batch that comes in during the current dispatch goes on the stack.
     std::size_t FInsertAt = 0;

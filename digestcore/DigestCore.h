@@ -7,6 +7,7 @@
 #include "Key.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -60,8 +61,9 @@ public:
     bool IsOpen() const { return FFd >= 0; }
     // The open descriptor, -1 when closed; for looking at the file, never for reading it.
     int Descriptor() const { return FFd; }
-    // The length the file system reports now; -1 when it cannot be told.
-    long long Size() const;
+    // The length and the device of the file as it was opened.
+    long long Size() const { return FSize; }
+    std::uint64_t Device() const { return FDevice; }
     // Reads from the start to the end of the file, however far that is from the measured size,
     // into `buffer`, one chunk at a time. Failed on a read error, Stopped when `proceed` said
     // so; in both the digest is not to be used.
@@ -72,6 +74,8 @@ public:
 
 private:
     int FFd = -1;
+    long long FSize = -1;
+    std::uint64_t FDevice = 0;
     MD5_CTX FContext{};
 };
 

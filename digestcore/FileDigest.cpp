@@ -27,11 +27,6 @@ long long ReadChunk(int fd, unsigned char* buffer, std::size_t chunk) {
     return static_cast<long long>(filled);
 }
 
-bool IsRegular(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 } // namespace
 
 FileDigest::~FileDigest() {
@@ -43,6 +38,8 @@ FileDigest::~FileDigest() {
 // waiting: so the type is looked at before anything is opened. The name may change between that
 // look and the open, so the open itself is harmless too (O_NONBLOCK, O_NOCTTY) and the type is
 // checked again on what was opened. O_NONBLOCK changes nothing for reads of a regular file.
+// That second look also measures the file, as the read needs it, so a small file costs no
+// more calls into the kernel than it must: each is a good part of reading 4 KiB.
 bool FileDigest::Open(const char* path) {
     Close();
     struct stat st {};
@@ -51,10 +48,12 @@ bool FileDigest::Open(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    if (!IsRegular(fd)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
     }
+    FSize = st.st_size;
+    FDevice = st.st_dev;
     // Read as md5sum reads: front to back, so the kernel reads ahead further and drops the
     // pages behind sooner.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -63,16 +62,9 @@ bool FileDigest::Open(const char* path) {
     return true;
 }
 
-long long FileDigest::Size() const {
-    struct stat st {};
-    if (FFd < 0 || ::fstat(FFd, &st) != 0)
-        return -1;
-    return st.st_size;
-}
-
 ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
                              const ReadCallbacks& callbacks) {
-    const long long size = Size();
+    const long long size = FSize;
     const std::size_t chunk = ChunkSize(size);
     long long position = 0;
     long long lastPercentage = 0;

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <limits>
 #include <pthread.h>
-#include <sys/stat.h>
 
 namespace digestcore {
 
@@ -33,8 +32,10 @@ struct ReaderPool::Job {
     bool paced = false;
     // Set under the pool's lock, read after every chunk without it.
     std::atomic<bool> cancelled{false};
-    bool resumed = false; // under the pool's lock
-    bool queued = true;   // under the pool's lock
+    bool resumed = false;     // under the pool's lock
+    bool queued = true;       // under the pool's lock
+    bool opened = false;      // under the pool's lock: held by a reader from Admit to Retire
+    Device* device = nullptr; // under the pool's lock: the turn it took
     // The reader's own from here on.
     ReadReport report;
     unsigned char lastValue = 0;
@@ -66,10 +67,22 @@ ReaderPool::~ReaderPool() {
 }
 
 JobId ReaderPool::Submit(std::string path, std::uint64_t rank) {
-    auto job = std::make_shared<Job>();
-    job->path = std::move(path);
-    job->rank = rank;
-    return Enqueue(std::move(job));
+    std::vector<std::string> paths;
+    paths.push_back(std::move(path));
+    return Submit(std::move(paths), rank);
+}
+
+// One lock and one wake-up for the lot: the window's thread hands names over in bursts, and
+// each taking of the lock may find a reader holding it.
+JobId ReaderPool::Submit(std::vector<std::string> paths, std::uint64_t rank) {
+    std::vector<std::shared_ptr<Job>> jobs;
+    jobs.reserve(paths.size());
+    for (std::string& path : paths) {
+        auto& job = jobs.emplace_back(std::make_shared<Job>());
+        job->path = std::move(path);
+        job->rank = rank;
+    }
+    return Enqueue(std::move(jobs));
 }
 
 JobId ReaderPool::Submit(std::unique_ptr<FileDigest> file, std::uint64_t rank, bool paced) {
@@ -77,19 +90,28 @@ JobId ReaderPool::Submit(std::unique_ptr<FileDigest> file, std::uint64_t rank, b
     job->file = std::move(file);
     job->rank = rank;
     job->paced = paced;
-    return Enqueue(std::move(job));
+    std::vector<std::shared_ptr<Job>> jobs;
+    jobs.push_back(std::move(job));
+    return Enqueue(std::move(jobs));
 }
 
-JobId ReaderPool::Enqueue(std::shared_ptr<Job> job) {
-    JobId id = 0;
+JobId ReaderPool::Enqueue(std::vector<std::shared_ptr<Job>> jobs) {
+    JobId first = 0;
     {
         const std::lock_guard lock(FMutex);
-        id = job->id = FNextId++;
-        FQueue.emplace(QueueKey{Inverted(job->rank), id}, job);
-        FJobs.emplace(id, std::move(job));
+        first = FNextId;
+        for (std::shared_ptr<Job>& job : jobs) {
+            const JobId id = job->id = FNextId++;
+            FQueue.emplace(QueueKey{Inverted(job->rank), id}, job);
+            FJobs.emplace(id, std::move(job));
+        }
+        FQueued = FQueue.size();
     }
-    FWork.notify_one();
-    return id;
+    if (jobs.size() == 1)
+        FWork.notify_one();
+    else
+        FWork.notify_all();
+    return first;
 }
 
 void ReaderPool::Resume(JobId id) {
@@ -156,10 +178,11 @@ void ReaderPool::Work() {
                 return;
             job = std::move(FQueue.begin()->second);
             FQueue.erase(FQueue.begin());
+            FQueued = FQueue.size();
             job->queued = false;
         }
         Run(*job);
-        {
+        if (!job->opened) {
             const std::lock_guard lock(FMutex);
             FJobs.erase(job->id);
         }
@@ -173,35 +196,24 @@ void ReaderPool::Run(Job& job) {
         Report(job, ReadReport::State::Stopped, false);
         return;
     }
-    std::unique_ptr<FileDigest> file = std::move(job.file);
-    if (!file) {
-        file = std::make_unique<FileDigest>();
-        if (!file->Open(job.path.c_str())) {
-            Report(job, ReadReport::State::NotOpened, false);
-            return;
-        }
+    // A named file is opened here, in a digest of the reader's own; an open one came with its
+    // job.
+    FileDigest named;
+    FileDigest& file = job.file ? *job.file : named;
+    if (!job.file && !named.Open(job.path.c_str())) {
+        Report(job, ReadReport::State::NotOpened, false);
+        return;
     }
-    {
-        const std::lock_guard lock(FMutex);
-        FMostOpen = std::max(FMostOpen, ++FOpen);
-    }
-    // A paced read waits on whoever shows its values, who may wait on other reads: it takes
-    // no turn on its device, so that it never holds one while it waits.
-    std::uint64_t device = 0;
-    const bool turn = job.paced || TakeDevice(job, *file, device);
-    const ReadOutcome outcome = turn ? Read(job, *file) : ReadOutcome::Stopped;
+    const bool turn = Admit(job, file);
+    const ReadOutcome outcome = turn ? Read(job, file) : ReadOutcome::Stopped;
     if (outcome == ReadOutcome::Complete)
-        file->Hex(job.report.hex);
-    file.reset();
-    {
-        const std::lock_guard lock(FMutex);
-        --FOpen;
-    }
-    if (turn && !job.paced)
-        ReleaseDevice(device);
+        file.Hex(job.report.hex);
+    file.Close();
+    job.file.reset();
     static constexpr ReadReport::State states[] = {
         ReadReport::State::Complete, ReadReport::State::Failed, ReadReport::State::Stopped};
     Report(job, states[static_cast<int>(outcome)], true);
+    Retire(job, turn);
 }
 
 ReadOutcome ReaderPool::Read(Job& job, FileDigest& file) {
@@ -230,39 +242,49 @@ ReadOutcome ReaderPool::Read(Job& job, FileDigest& file) {
     return file.Read(buffer, callbacks);
 }
 
-// The kind of storage is looked up once per device; its limit then says how many readers may
-// read from it at once.
-bool ReaderPool::TakeDevice(Job& job, const FileDigest& file, std::uint64_t& device) {
-    struct stat st {};
-    device = ::fstat(file.Descriptor(), &st) == 0 ? st.st_dev : 0;
+// The file counts as held from here to Retire. The kind of storage is looked up once per
+// device; its limit then says how many readers may read from it at once. A paced read waits on
+// whoever shows its values, who may wait on other reads: it takes no turn on its device, so
+// that it never holds one while it waits. One lock here and one in Retire, as every taking of
+// the pool's lock by a reader may keep the window's thread waiting.
+bool ReaderPool::Admit(Job& job, const FileDigest& file) {
     std::unique_lock lock(FMutex);
-    auto it = FDevices.find(device);
+    job.opened = true;
+    FMostOpen = std::max(FMostOpen, ++FOpen);
+    if (job.paced)
+        return true;
+    auto it = FDevices.find(file.Device());
     if (it == FDevices.end()) {
         lock.unlock();
         const unsigned limit = ParallelReads(FCores, StorageOf(file.Descriptor()));
         lock.lock();
-        it = FDevices.try_emplace(device, Device{limit, 0}).first;
+        it = FDevices.try_emplace(file.Device(), Device{limit, 0}).first;
     }
     Device& slots = it->second;
     FChanged.wait(lock, [&] { return slots.active < slots.limit || job.cancelled; });
     if (job.cancelled)
         return false;
     ++slots.active;
+    job.device = &slots;
     return true;
 }
 
-void ReaderPool::ReleaseDevice(std::uint64_t device) {
-    {
-        const std::lock_guard lock(FMutex);
-        --FDevices[device].active;
-    }
-    FChanged.notify_all();
+// The file is closed and its final report made: its place, its turn on its device and the job
+// go together.
+void ReaderPool::Retire(Job& job, bool turn) {
+    const std::lock_guard lock(FMutex);
+    --FOpen;
+    if (turn && job.device)
+        --job.device->active;
+    FJobs.erase(job.id);
 }
 
 void ReaderPool::Report(Job& job, ReadReport::State state, bool opened) {
     job.report.job = job.id;
     job.report.state = state;
     job.report.opened = opened;
+    job.report.prompt = job.paced || state == ReadReport::State::Reading ||
+                        FQueued.load(std::memory_order_relaxed) == 0;
     FSink(job.report);
     job.report.count = 0;
     job.reported = true;

@@ -6,6 +6,7 @@
 #include "DigestCore.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -40,6 +41,10 @@ struct ReadReport {
     unsigned char count = 0;
     std::array<unsigned char, 100> values{};
     char hex[33]{};
+    // Whoever waits on the reports should hear of this one at once: it tells of a file still
+    // being read, a paced read waits on it, or no other file waits for a reader, so no report
+    // may follow soon. The others may be gathered and taken together.
+    bool prompt = true;
 
     bool Final() const { return state != State::Reading; }
 };
@@ -63,6 +68,9 @@ public:
     // order they came. A reader that finds its file on storage read one file at a time waits
     // for its turn there with the file open.
     JobId Submit(std::string path, std::uint64_t rank);
+    // Queues a read of each of `paths`, in order, at one rank; their ids follow one another
+    // from the one returned.
+    JobId Submit(std::vector<std::string> paths, std::uint64_t rank);
     // Queues the read of a file already open. A paced job reports every new percentage at
     // once and reads on only after Resume(): whoever shows the values sees the file read no
     // further than each one says.
@@ -89,12 +97,12 @@ private:
     };
     using QueueKey = std::pair<std::uint64_t, JobId>; // (inverted rank, id)
 
-    JobId Enqueue(std::shared_ptr<Job> job);
+    JobId Enqueue(std::vector<std::shared_ptr<Job>> jobs);
     void Work();
     void Run(Job& job);
     ReadOutcome Read(Job& job, FileDigest& file);
-    bool TakeDevice(Job& job, const FileDigest& file, std::uint64_t& device);
-    void ReleaseDevice(std::uint64_t device);
+    bool Admit(Job& job, const FileDigest& file);
+    void Retire(Job& job, bool turn);
     void Report(Job& job, ReadReport::State state, bool opened);
 
     const Sink FSink;
@@ -103,6 +111,8 @@ private:
     std::condition_variable FWork;
     std::condition_variable FChanged;
     std::map<QueueKey, std::shared_ptr<Job>> FQueue;
+    // FQueue's size, for a reader to look at without the lock.
+    std::atomic<std::size_t> FQueued{0};
     std::unordered_map<JobId, std::shared_ptr<Job>> FJobs;
     std::unordered_map<std::uint64_t, Device> FDevices;
     JobId FNextId = 1;

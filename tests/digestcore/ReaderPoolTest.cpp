@@ -110,6 +110,9 @@ TEST(ReaderPool, DigestsAgreeWithMd5sumWhicheverReaderTookTheFile) {
     }
 }
 
+// Names handed over together keep their order and take ids that follow one another. A final
+// report is prompt only when no file waits for a reader (the last here) or someone waits on
+// the read (the paced one): the others may be gathered.
 TEST(ReaderPool, HigherRanksAreTakenFirstAndEqualRanksInTurn) {
     CoreFolder folder;
     Reports reports;
@@ -120,12 +123,25 @@ TEST(ReaderPool, HigherRanksAreTakenFirstAndEqualRanksInTurn) {
     const JobId b = pool.Submit(folder.Write("b", 100, 2), 5);
     const JobId c = pool.Submit(folder.Write("c", 100, 3), 1);
     const JobId d = pool.Submit(folder.Write("d", 100, 4), 5);
+    const JobId e =
+        pool.Submit(std::vector<std::string>{folder.Write("e0", 100, 5),
+                                             folder.Write("e1", 5000, 6), folder.Write("e2", 0, 7)},
+                    5);
     for (int value = 0; value < 3; ++value) {
         ASSERT_TRUE(reports.WaitReports(blocker, static_cast<std::size_t>(value) + 1));
         pool.Resume(blocker);
     }
-    ASSERT_TRUE(reports.WaitEnded(5));
-    EXPECT_EQ(reports.Ended(), (std::vector<JobId>{blocker, b, d, a, c}));
+    ASSERT_TRUE(reports.WaitEnded(8));
+    EXPECT_EQ(reports.Ended(), (std::vector<JobId>{blocker, b, d, e, e + 1, e + 2, a, c}));
+    for (const JobId job : reports.Ended()) {
+        SCOPED_TRACE(job);
+        const std::vector<ReadReport> made = reports.Of(job);
+        EXPECT_EQ(made.back().state, State::Complete);
+        EXPECT_EQ(made.back().prompt, job == blocker || job == c);
+    }
+    for (const ReadReport& report : reports.Of(blocker))
+        EXPECT_TRUE(report.prompt);
+    EXPECT_EQ(std::string(reports.Of(e + 1).back().hex), Md5sumHex(folder.Path("e1")));
 }
 
 // A paced read reports each value on its own and reads no further until it is resumed.
