@@ -16,7 +16,7 @@ constexpr std::uint64_t PacedRank = std::numeric_limits<std::uint64_t>::max();
 // Reports gathered before the window is woken for them, and the longest one waits. Waking the
 // window's thread costs about as much as reading and hashing a small file, and the window's
 // thread is one of the cores the readers need.
-constexpr std::size_t GatherLimit = 16;
+constexpr std::size_t GatherLimit = 48;
 constexpr auto GatherTime = std::chrono::milliseconds(1);
 
 } // namespace
