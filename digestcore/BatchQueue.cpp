@@ -208,7 +208,7 @@ void BatchQueue::ShowValues(Item& item) {
 }
 
 // Hands the top batch's coming names to the pool, the one whose turn it is always, the others
-// in bursts once half the names read ahead are taken in.
+// while fewer than ReadAhead are out: all that fit, in one hand-over.
 void BatchQueue::Fill(Level& level) {
     const std::size_t count = level.batch->Count();
     if (level.submitted > level.next && FItems.size() >= ReadAhead)
