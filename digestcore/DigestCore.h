@@ -61,7 +61,7 @@ public:
     bool IsOpen() const { return FFd >= 0; }
     // The open descriptor, -1 when closed; for looking at the file, never for reading it.
     int Descriptor() const { return FFd; }
-    // The length and the device of the file as it was opened.
+    // The length and the device of the file as it was opened; -1 and 0 while none is open.
     long long Size() const { return FSize; }
     std::uint64_t Device() const { return FDevice; }
     // Reads from the start to the end of the file, however far that is from the measured size,

@@ -98,6 +98,8 @@ void FileDigest::Close() {
         return;
     ::close(FFd);
     FFd = -1;
+    FSize = -1;
+    FDevice = 0;
     // A digest left unfinished is wiped all the same.
     unsigned char discarded[16];
     MD5Final(discarded, &FContext);
