@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <limits>
 #include <pthread.h>
 
@@ -35,6 +36,7 @@ struct ReaderPool::Job {
     bool resumed = false;     // under the pool's lock
     bool queued = true;       // under the pool's lock
     bool opened = false;      // under the pool's lock: held by a reader from Admit to Retire
+    QueueKey key{};           // under the pool's lock: its place when it was taken
     Device* device = nullptr; // under the pool's lock: the turn it took
     // The reader's own from here on.
     ReadReport report;
@@ -177,13 +179,16 @@ void ReaderPool::Work() {
             if (FStopping)
                 return;
             job = std::move(FQueue.begin()->second);
+            job->key = FQueue.begin()->first;
             FQueue.erase(FQueue.begin());
             FQueued = FQueue.size();
+            FOpening.insert(job->key);
             job->queued = false;
         }
         Run(*job);
         if (!job->opened) {
             const std::lock_guard lock(FMutex);
+            FOpening.erase(job->key);
             FJobs.erase(job->id);
         }
         FChanged.notify_all();
@@ -243,27 +248,46 @@ ReadOutcome ReaderPool::Read(Job& job, FileDigest& file) {
 }
 
 // The file counts as held from here to Retire. The kind of storage is looked up once per
-// device; its limit then says how many readers may read from it at once. A paced read waits on
-// whoever shows its values, who may wait on other reads: it takes no turn on its device, so
-// that it never holds one while it waits. One lock here and one in Retire, as every taking of
-// the pool's lock by a reader may keep the window's thread waiting.
+// device; its limit then says how many readers may read from it at once, and its turns go in
+// the order the names were taken from the queue: a name taken earlier but still being opened
+// may be for the same device, so a turn is kept for it too. Otherwise a later big file could be
+// read through while the earlier small one, whose turn the window waits for, sits open. A paced
+// read waits on whoever shows its values, who may wait on other reads: it takes no turn on its
+// device, so that it never holds one while it waits.
 bool ReaderPool::Admit(Job& job, const FileDigest& file) {
     std::unique_lock lock(FMutex);
     job.opened = true;
     FMostOpen = std::max(FMostOpen, ++FOpen);
-    if (job.paced)
+    if (job.paced) {
+        FOpening.erase(job.key);
+        lock.unlock();
+        FChanged.notify_all();
         return true;
+    }
     auto it = FDevices.find(file.Device());
     if (it == FDevices.end()) {
         lock.unlock();
         const unsigned limit = ParallelReads(FCores, StorageOf(file.Descriptor()));
         lock.lock();
-        it = FDevices.try_emplace(file.Device(), Device{limit, 0}).first;
+        it = FDevices.try_emplace(file.Device(), Device{limit, 0, {}}).first;
     }
     Device& slots = it->second;
-    FChanged.wait(lock, [&] { return slots.active < slots.limit || job.cancelled; });
-    if (job.cancelled)
+    slots.waiting.insert(job.key);
+    FOpening.erase(job.key);
+    FChanged.notify_all();
+    // Turns kept for the names ahead: those waiting here, and those whose device is not known.
+    const auto ahead = [&](const std::set<QueueKey>& keys) {
+        return static_cast<unsigned>(std::distance(keys.begin(), keys.lower_bound(job.key)));
+    };
+    FChanged.wait(lock, [&] {
+        return job.cancelled || slots.active + ahead(slots.waiting) + ahead(FOpening) < slots.limit;
+    });
+    slots.waiting.erase(job.key);
+    if (job.cancelled) {
+        lock.unlock();
+        FChanged.notify_all();
         return false;
+    }
     ++slots.active;
     job.device = &slots;
     return true;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -91,11 +92,12 @@ public:
 
 private:
     struct Job;
+    using QueueKey = std::pair<std::uint64_t, JobId>; // (inverted rank, id)
     struct Device {
         unsigned limit = 1;
         unsigned active = 0;
+        std::set<QueueKey> waiting; // open, waiting for a turn
     };
-    using QueueKey = std::pair<std::uint64_t, JobId>; // (inverted rank, id)
 
     JobId Enqueue(std::vector<std::shared_ptr<Job>> jobs);
     void Work();
@@ -115,6 +117,8 @@ private:
     std::atomic<std::size_t> FQueued{0};
     std::unordered_map<JobId, std::shared_ptr<Job>> FJobs;
     std::unordered_map<std::uint64_t, Device> FDevices;
+    // Taken from the queue and being opened: their devices are not known yet.
+    std::set<QueueKey> FOpening;
     JobId FNextId = 1;
     unsigned FOpen = 0;
     unsigned FMostOpen = 0;

@@ -187,7 +187,8 @@ TEST(ReaderPool, CancelledReadsStopAndCloseTheirFiles) {
 }
 
 // The pool goes as the program ends: every reader stops after the chunk at hand (the files take
-// minutes to read), no file stays open.
+// minutes to read), no file stays open. More readers than the storage's turns: the first names
+// taken get the turns, whichever reader opens its file first, so the first one reports.
 TEST(ReaderPool, GoesWithReadsInFlight) {
     CoreFolder folder;
     Reports reports;
