@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <ftw.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -71,13 +69,9 @@ std::string ReadBytes(const std::string& path) {
     return bytes;
 }
 
-TempFolder::TempFolder(Place place) {
+TempFolder::TempFolder() {
     const char* base = std::getenv("TMPDIR");
-    std::string folder = base && *base ? base : "/tmp";
-    struct statfs fs {};
-    if (place == Place::Memory && ::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC)
-        folder = "/dev/shm";
-    std::string pattern = folder + "/korvane-test-XXXXXX";
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/korvane-test-XXXXXX";
     if (::mkdtemp(pattern.data()))
         FPath = pattern;
     EXPECT_TRUE(IsValid()) << "no temporary folder in " << pattern;

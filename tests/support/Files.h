@@ -19,11 +19,7 @@ std::string ReadBytes(const std::string& path);
 // whatever the names' bytes and whatever modes the test left on what it holds.
 class TempFolder {
 public:
-    // Memory: under /dev/shm where that is tmpfs, whose files the program reads several at a
-    // time, as a test of files read side by side needs; the disk under /tmp may be one read a
-    // file at a time.
-    enum class Place { Default, Memory };
-    explicit TempFolder(Place place = Place::Default);
+    TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

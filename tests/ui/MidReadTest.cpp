@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         BatchTest::SetUp();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(form)));
-        big = memory.Path("big.bin");
+        big = files.Path("big.bin");
         // Mostly a hole, read at memory speed; data at both ends so the digest shows them.
         const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
@@ -77,10 +77,6 @@ protected:
             paths.push_back(File(name));
         return paths;
     }
-    // The big file is read side by side with the small ones: on a disk read a file at a time
-    // a reader could take it before an earlier small file and read it to its end before the
-    // batch reaches it.
-    TempFolder memory{TempFolder::Place::Memory};
     std::string big, bigCanonical;
 };
 
@@ -213,8 +209,7 @@ TEST_P(MidReadEndingTest, TheReadingStopsAtOnce) {
     EXPECT_TRUE(app->Terminated());
     EXPECT_EQ(gauge.Steps().size(), stepsAtEnd) << "the big file was read on";
     EXPECT_EQ(OpenFileOffset(bigCanonical), -1) << "the big file was left open";
-    const std::vector<Row> bigOnly{{big, ""}};
-    EXPECT_EQ(Rows(form), bigOnly);
+    EXPECT_EQ(Rows(form), std::vector<Row>{Bare("big.bin")});
 }
 
 INSTANTIATE_TEST_SUITE_P(
