@@ -2,6 +2,7 @@
 // clocks.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -22,8 +24,6 @@ inline double NowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// `count` files of `size` bytes each under `folder`, made unless they are there already; their
-// paths in order.
 // Wall and CPU milliseconds of one run. The CPU time (user + system) suffers less when other
 // work shares the machine; the X server's share of the window's paints is not in it.
 // `thread` is the CPU time of the calling thread alone (the window's, where a window ran).
@@ -35,6 +35,19 @@ inline double CpuMs(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The median of one of the runs' clocks: `&Took::wall`, `&Took::cpu` or `&Took::thread`.
+inline double Median(const std::vector<Took>& runs, double Took::*clock) {
+    std::vector<double> v;
+    for (const Took& t : runs)
+        v.push_back(t.*clock);
+    return Median(std::move(v));
 }
 
 inline double ProcessCpuMs() {
@@ -71,6 +84,8 @@ inline Took RunMd5sum(char* const* args, const std::string& folder, bool& passed
     return {took, ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
+// `count` files of `size` bytes each under `folder`, made unless they are there already; their
+// paths in order.
 inline std::vector<std::string> MakeFiles(const std::string& folder, int count, size_t size) {
     std::filesystem::create_directories(folder);
     std::vector<std::string> paths;

@@ -131,11 +131,6 @@ Took DropBatchMs(const std::vector<std::string>& paths) {
     return took;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Every file read from the disk again, as after a reboot: dirty pages written, then the clean
 // ones dropped.
 void DropCaches() {
@@ -168,24 +163,8 @@ void Run(const char* label, const std::vector<std::string>& paths, const Options
             }
         }
     }
-    const auto wall = [](const std::vector<Took>& v) {
-        std::vector<double> w;
-        for (const Took& t : v)
-            w.push_back(t.wall);
-        return Median(w);
-    };
-    const auto cpu = [](const std::vector<Took>& v) {
-        std::vector<double> c;
-        for (const Took& t : v)
-            c.push_back(t.cpu);
-        return Median(c);
-    };
-    const auto thread = [](const std::vector<Took>& v) {
-        std::vector<double> c;
-        for (const Took& t : v)
-            c.push_back(t.thread);
-        return Median(c);
-    };
+    const auto wall = [](const std::vector<Took>& v) { return bench::Median(v, &Took::wall); };
+    const auto cpu = [](const std::vector<Took>& v) { return bench::Median(v, &Took::cpu); };
     const double n = static_cast<double>(paths.size());
     const double m = wall(md5sum), b = wall(bare), d = wall(batch);
     const double mc = cpu(md5sum), bc = cpu(bare), dc = cpu(batch);
@@ -201,7 +180,7 @@ void Run(const char* label, const std::vector<std::string>& paths, const Options
         label, o.shown ? "shown" : "offscreen", paths.size(), mc, bc, dc, dc / mc, (dc - bc) / n);
     // The window's thread is the one that cannot be spread over cores: its share per file
     // bounds how fast a batch of small files can go.
-    const double wt = thread(batch);
+    const double wt = bench::Median(batch, &Took::thread);
     std::printf("%-14s %-9s %6zu files  cpu:  window's thread %8.1f ms  %6.4f ms/file\n", label,
                 o.shown ? "shown" : "offscreen", paths.size(), wt, wt / n);
     std::fflush(stdout);

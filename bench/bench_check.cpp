@@ -62,6 +62,7 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
+using bench::Median;
 using bench::ProcessCpuMs;
 using bench::Took;
 
@@ -124,11 +125,6 @@ Took CheckBatchMs(const std::string& list, std::size_t files) {
     }
     delete form;
     return took;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void RunTimes(const char* label, const std::vector<std::string>& paths, const Options& o) {
