@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -111,19 +110,14 @@ TEST_F(BatchQueueTest, ABatchArrivingMidFileRunsToItsEndFirst) {
 // Four files in flight when the row of the first goes: it is read no further, nothing of it
 // shows, and the batch goes on once its read is over.
 TEST_F(BatchQueueTest, RemovingTheRowBeingReadWithFourFilesInFlight) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < 6; ++i)
-        paths.push_back(
-            folder.WriteSparse("big" + std::to_string(i), 32LL << 20, static_cast<unsigned>(i)));
+    const std::vector<std::string> paths = folder.WriteBigOnes(6, 32LL << 20);
     BatchQueue queue(host, 4);
     TestBatch batch(host, "b", paths);
     std::size_t removedAt = 0;
     host.During = [&] {
         if (removedAt || IndexOf(host.Log, "reading") == host.Log.size())
             return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (queue.Pool().MostOpen() < 4 && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
+        AwaitMostOpen(queue.Pool(), 4, std::chrono::seconds(30));
         EXPECT_EQ(queue.Pool().MostOpen(), 4u);
         batch.Remove(0);
         queue.RowsRemoved();
@@ -143,10 +137,7 @@ TEST_F(BatchQueueTest, RemovingTheRowBeingReadWithFourFilesInFlight) {
 // The program ends with files in flight: nothing more is shown or finished, and no reader
 // holds a file once the queue returns.
 TEST_F(BatchQueueTest, EndingWithReadsInFlight) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < 6; ++i)
-        paths.push_back(
-            folder.WriteSparse("big" + std::to_string(i), 256LL << 20, static_cast<unsigned>(i)));
+    const std::vector<std::string> paths = folder.WriteBigOnes(6, 256LL << 20);
     BatchQueue queue(host, 4);
     TestBatch batch(host, "b", paths);
     std::size_t endedAt = 0;

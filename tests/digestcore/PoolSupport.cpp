@@ -9,6 +9,7 @@
 #include <linux/magic.h>
 #include <random>
 #include <sys/vfs.h>
+#include <thread>
 #include <unistd.h>
 
 // In memory where the machine has tmpfs: files there are read in parallel, as the tests of
@@ -51,6 +52,13 @@ std::string CoreFolder::WriteSparse(const std::string& name, long long size, uns
     return path;
 }
 
+std::vector<std::string> CoreFolder::WriteBigOnes(int count, long long size) const {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i)
+        paths.push_back(WriteSparse("big" + std::to_string(i), size, static_cast<unsigned>(i)));
+    return paths;
+}
+
 std::string Md5sumHex(const std::string& path) {
     FILE* pipe = ::popen(("md5sum -- '" + path + "'").c_str(), "r");
     if (pipe == nullptr)
@@ -75,6 +83,12 @@ int OpenUnder(const std::string& folder) {
     }
     ::closedir(fds);
     return count;
+}
+
+void AwaitMostOpen(const digestcore::ReaderPool& pool, unsigned count, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (pool.MostOpen() < count && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
 }
 
 void TestHost::Post(std::function<void()> call) {

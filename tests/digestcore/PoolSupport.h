@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,6 +27,8 @@ public:
     std::string Write(const std::string& name, std::size_t size, unsigned seed) const;
     // Mostly a hole, read at memory speed, with data at both ends.
     std::string WriteSparse(const std::string& name, long long size, unsigned seed) const;
+    // `count` such files, "big0" on, each of `size` bytes: more than the readers read at once.
+    std::vector<std::string> WriteBigOnes(int count, long long size) const;
 
 private:
     std::string FDir;
@@ -34,6 +37,8 @@ private:
 std::string Md5sumHex(const std::string& path);
 // Descriptors this process holds open on files under `folder`.
 int OpenUnder(const std::string& folder);
+// Returns once the pool's readers have held `count` files at once, or after `limit`.
+void AwaitMostOpen(const digestcore::ReaderPool& pool, unsigned count, std::chrono::seconds limit);
 
 // The window's thread as the queue sees it: posted calls wait in a list until the test's
 // thread dispatches them. `During` runs in every dispatch after the calls, as a handler would.

@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -195,15 +194,11 @@ TEST(ReaderPool, GoesWithReadsInFlight) {
     std::vector<JobId> jobs;
     {
         ReaderPool pool(4, reports.Sink());
-        for (int i = 0; i < 6; ++i)
-            jobs.push_back(pool.Submit(
-                folder.WriteSparse("big" + std::to_string(i), 64LL << 30, static_cast<unsigned>(i)),
-                0));
+        for (const std::string& path : folder.WriteBigOnes(6, 64LL << 30))
+            jobs.push_back(pool.Submit(path, 0));
         // Every reader holds a file; as many read as the storage allows at once.
         ASSERT_TRUE(reports.WaitReports(jobs[0], 1));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (pool.MostOpen() < 4 && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
+        AwaitMostOpen(pool, 4, std::chrono::minutes(1));
         ASSERT_EQ(pool.MostOpen(), 4u);
     }
     EXPECT_EQ(OpenUnder(folder.Path("")), 0);
