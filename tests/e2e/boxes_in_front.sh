@@ -54,24 +54,27 @@ pid=$E2E_PID
 e2e_click "$MAIN" $ONTOP_X $ONTOP_Y || e2e_fail "could not click On Top"
 e2e_until "$E2E_PATIENCE" above "$MAIN" || e2e_fail "On Top did not put the window above"
 
-e2e_click "$MAIN" $ABOUT_X $ABOUT_Y || e2e_fail "could not click About"
-e2e_wait_window "$pid" '^About$' || e2e_fail "no About box came up"
-about=$E2E_WINDOW
-e2e_until "$E2E_PATIENCE" stacked_above "$about" "$MAIN" ||
-    e2e_fail "the About box is not above the main window: $(xprop -root _NET_CLIENT_LIST_STACKING)"
-pointer_on "$about" || e2e_fail "the pointer over the About box is over another window"
+# box_in_front X Y TITLE WHAT: a click at X, Y of the main window opens the box TITLE (WHAT in
+# the messages) stacked above the main window, with the pointer over it; the box in BOX.
+box_in_front() {
+    e2e_click "$MAIN" "$1" "$2" || e2e_fail "could not click for $4"
+    e2e_wait_window "$pid" "^$3\$" || e2e_fail "no $4 came up"
+    BOX=$E2E_WINDOW
+    e2e_until "$E2E_PATIENCE" stacked_above "$BOX" "$MAIN" ||
+        e2e_fail "$4 is not above the main window: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+    pointer_on "$BOX" || e2e_fail "the pointer over $4 is over another window"
+}
+
+box_in_front $ABOUT_X $ABOUT_Y About "the About box"
+about=$BOX
 read -r ax ay _ < <(e2e_geometry "$about")
 # A click where the Ok button shows, without raising anything first.
 timeout 10 xdotool mousemove $((ax + OK_X)) $((ay + OK_Y)) click 1 || e2e_fail "could not click Ok"
 e2e_until "$E2E_PATIENCE" e2e_dialog_closed "$pid" About || e2e_fail "a click on Ok left the About box open"
 e2e_pass "the About box opens above the On Top window and takes the click"
 
-e2e_click "$MAIN" $HELP_X $HELP_Y || e2e_fail "could not click Help"
-e2e_wait_window "$pid" '^Warning$' || e2e_fail "no warning came up"
-warning=$E2E_WINDOW
-e2e_until "$E2E_PATIENCE" stacked_above "$warning" "$MAIN" ||
-    e2e_fail "the warning is not above the main window: $(xprop -root _NET_CLIENT_LIST_STACKING)"
-pointer_on "$warning" || e2e_fail "the pointer over the warning is over another window"
+box_in_front $HELP_X $HELP_Y Warning "the warning"
+warning=$BOX
 timeout 10 xdotool click 1 || e2e_fail "could not click the warning"
 e2e_key "$warning" Return || e2e_fail "could not type Return"
 e2e_until "$E2E_PATIENCE" e2e_dialog_closed "$pid" Warning || e2e_fail "the warning did not close"
