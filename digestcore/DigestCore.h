@@ -61,8 +61,12 @@ public:
     bool IsOpen() const { return FFd >= 0; }
     // The open descriptor, -1 when closed; for looking at the file, never for reading it.
     int Descriptor() const { return FFd; }
-    // The length and the device of the file as it was opened; -1 and 0 while none is open.
+    // The length and the device of the file as it was opened, or as Measure() last found it;
+    // -1 and 0 while none is open.
     long long Size() const { return FSize; }
+    // Measures the open file again, for a reading that starts later than the open: the read
+    // takes its chunk size and its percentages from the length measured last.
+    void Measure();
     std::uint64_t Device() const { return FDevice; }
     // Reads from the start to the end of the file, however far that is from the measured size,
     // into `buffer`, one chunk at a time. Failed on a read error, Stopped when `proceed` said

@@ -62,6 +62,11 @@ bool FileDigest::Open(const char* path) {
     return true;
 }
 
+void FileDigest::Measure() {
+    struct stat st {};
+    FSize = FFd >= 0 && ::fstat(FFd, &st) == 0 ? st.st_size : -1;
+}
+
 ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
                              const ReadCallbacks& callbacks) {
     const long long size = FSize;

@@ -179,6 +179,22 @@ TEST_F(DigestFileTest, HandlersRunOnceTheFileIsOpenAndBeforeItIsRead) {
     EXPECT_EQ(form->DigestText(), OracleMd5(bytes));
 }
 
+// The size is measured once the waiting messages are dispatched: a file a handler lengthened
+// then is read in the steps of its new length.
+TEST_F(DigestFileTest, FileGrownInTheDispatchIsMeasuredAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(ShowSettled());
+    const std::string bytes = RandomBytes(10000, 8);
+    const std::string path = WriteFile("grown.bin", bytes.substr(0, 2000));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { WriteFile("grown.bin", bytes); }, Qt::QueuedConnection);
+    GaugeWatcher watcher(form->stepFg, Canonical(path));
+
+    ASSERT_EQ(form->DigestFile(path.c_str()), 0);
+
+    EXPECT_EQ(watcher.Values(), (std::vector<int>{40, 81, 100}));
+    EXPECT_EQ(form->DigestText(), OracleMd5(bytes));
+}
+
 // Exit handled while the file waits to be read: the program ends without reading it first.
 TEST_F(DigestFileTest, EndingProgramIsNotKeptWaitingForTheFile) {
     const std::string path = WriteFile("big.bin", RandomBytes(600000, 7));

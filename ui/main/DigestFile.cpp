@@ -18,6 +18,8 @@ int TMainForm::DigestFile(const char* path) {
     Application->ProcessMessages();
     if (Application->Terminated())
         return -1;
+    // Measured after the dispatch, as a handler run in it may have changed the file.
+    file->Measure();
     char digest[33];
     if (!FBatches->DigestPaced(std::move(file), digest))
         return -1;
