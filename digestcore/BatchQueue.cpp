@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -46,7 +47,7 @@ void BatchQueue::Deliver(BatchHost& host, const std::shared_ptr<Inbox>& inbox,
         inbox->reports.push_back(report);
         if (inbox->posted)
             return;
-        if (!report.prompt && inbox->reports.size() < GatherLimit &&
+        if (!report.prompt && !inbox->sleeping && inbox->reports.size() < GatherLimit &&
             now - inbox->since < GatherTime)
             return;
         inbox->posted = true;
@@ -59,13 +60,15 @@ void BatchQueue::Deliver(BatchHost& host, const std::shared_ptr<Inbox>& inbox,
 
 // Also called before the window waits: reports gathered but not yet posted are taken then.
 // The two lists trade places and keep their room, so gathering reports allocates nothing once
-// the first bursts have come.
-bool BatchQueue::TakeMail() {
+// the first bursts have come. Finding none before it sleeps, the window's thread looks here
+// again only when woken, so the readers post what comes from then on at once.
+bool BatchQueue::TakeMail(bool sleepIfNone) {
     FMail.clear();
     {
         const std::lock_guard lock(FInbox->mutex);
         FMail.swap(FInbox->reports);
         FInbox->posted = false;
+        FInbox->sleeping = sleepIfNone && FMail.empty();
     }
     for (const ReadReport& report : FMail)
         Receive(report);
@@ -92,49 +95,68 @@ void BatchQueue::Receive(const ReadReport& report) {
     }
 }
 
-// Batches that come in the same dispatch go in below one another: each runs to its end before
-// the outer batch goes on, in the order they came.
+// A batch that comes in while the loop runs waits among the arrivals until the loop's next
+// step: whatever the loop holds of the stack stays as it is meanwhile.
 void BatchQueue::Run(std::unique_ptr<Batch> batch) {
     Level level;
     level.batch = std::move(batch);
     level.rank = ++FPushes;
     if (FRunning) {
-        const auto at = std::min(FInsertAt, FStack.size());
-        FStack.insert(FStack.begin() + static_cast<std::ptrdiff_t>(at), std::move(level));
+        FArrived.push_back(std::move(level));
         return;
     }
     FStack.push_back(std::move(level));
     FRunning = true;
-    while (!FStack.empty()) {
+    struct Stopped {
+        bool& running;
+        ~Stopped() { running = false; }
+    } stopped{FRunning};
+    while (!FStack.empty() || !FArrived.empty()) {
         if (FHost.Ending()) {
             StopAll();
             break;
         }
+        Settle();
         bool moved = true;
         try {
             moved = Step();
         } catch (...) {
-            // The batch whose window side failed ends there; the others go on, and the error
-            // goes to whoever started the first batch once the stack is worked through.
+            // The batch whose window side failed ends there, told what it never finished; the
+            // others go on, and the error goes to whoever started the first batch once the
+            // stack is worked through.
             if (!FError)
                 FError = std::current_exception();
-            Abandon();
+            if (!FStack.empty())
+                EndTop(FStack.back().batch->Count() - FStack.back().next);
         }
-        if (!moved && !TakeMail())
-            Dispatch(true);
+        if (!moved)
+            WaitMail();
     }
-    FRunning = false;
     if (FError)
         std::rethrow_exception(std::exchange(FError, nullptr));
+}
+
+// The batches that came in the same dispatch go on top, below one another: each runs to its end
+// before the outer batch goes on, in the order they came.
+void BatchQueue::Settle() {
+    if (FArrived.empty())
+        return;
+    FStack.insert(FStack.end(), std::make_move_iterator(FArrived.rbegin()),
+                  std::make_move_iterator(FArrived.rend()));
+    FArrived.clear();
 }
 
 // One move of the top batch; false when it waits for a reader's report.
 bool BatchQueue::Step() {
     Level& level = FStack.back();
+    if (!level.shown) {
+        level.shown = true;
+        level.batch->Show();
+    }
     if (level.begun)
         return StepItem(level);
     if (level.next == level.batch->Count()) {
-        EndTop();
+        EndTop(0);
         return true;
     }
     Fill(level);
@@ -180,11 +202,16 @@ bool BatchQueue::StepItem(Level& level) {
 }
 
 void BatchQueue::Dispatch(bool wait) {
-    FInsertAt = FStack.size();
     if (wait)
         FHost.WaitMessage();
     else
         FHost.ProcessMessages();
+}
+
+// The window sleeps only after it looked for reports and found none (TakeMail).
+void BatchQueue::WaitMail() {
+    if (!TakeMail(true))
+        Dispatch(true);
 }
 
 // Only the name each batch is reading has a row that its read could still reach: the names
@@ -230,26 +257,31 @@ void BatchQueue::Fill(Level& level) {
     level.submitted += added;
 }
 
+// The name counts as done before anything that may throw.
 void BatchQueue::NextName(Level& level) {
-    Forget(level.items.front());
-    level.items.pop_front();
     ++level.next;
     level.begun = false;
+    const Item item = level.items.front();
+    level.items.pop_front();
+    Forget(item);
 }
 
-// A read nobody will look at: stopped, and its messages ignored.
-void BatchQueue::Forget(Item& item) {
+// A read nobody will look at: its messages ignored, and stopped.
+void BatchQueue::Forget(const Item& item) {
     if (item.final)
         return;
-    FPool->Cancel(item.job);
     FItems[item.job] = nullptr;
+    FPool->Cancel(item.job);
 }
 
-void BatchQueue::EndTop() {
+// The top batch ends, its reads not yet done forgotten.
+void BatchQueue::EndTop(std::size_t unreached) {
     Level ended = std::move(FStack.back());
     FStack.pop_back();
+    for (const Item& item : ended.items)
+        Forget(item);
     try {
-        ended.batch->End();
+        ended.batch->End(unreached);
     } catch (...) {
         if (!FError)
             FError = std::current_exception();
@@ -263,6 +295,7 @@ void BatchQueue::ResumeTop() {
     if (FStack.empty())
         return;
     Level& level = FStack.back();
+    level.shown = false;
     if (!level.begun)
         return;
     Item& item = level.items.front();
@@ -275,33 +308,35 @@ void BatchQueue::ResumeTop() {
     }
 }
 
-void BatchQueue::Abandon() {
-    Level abandoned = std::move(FStack.back());
-    FStack.pop_back();
-    for (Item& item : abandoned.items)
-        Forget(item);
-    try {
-        abandoned.batch->End();
-    } catch (...) {
-    }
-}
-
+// The program ends: the readers are stopped, and given a while to close their files.
 void BatchQueue::StopAll() {
     FPool->CancelAll();
-    FPool->WaitIdle();
+    FPool->WaitIdle(ReaderPool::StopPatience);
     FItems.clear();
     FStack.clear();
+    FArrived.clear();
 }
 
 bool BatchQueue::DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]) {
     Item item;
     item.job = FPool->Submit(std::move(file), PacedRank, true);
+    // However this is left, `item` goes with the frame: its read is forgotten first.
+    struct Guard {
+        BatchQueue& queue;
+        const Item& item;
+        ~Guard() {
+            try {
+                queue.Forget(item);
+            } catch (...) {
+                // No room to cancel: the reader is stopped when the pool goes.
+            }
+        }
+    } guard{*this, item};
     FItems.emplace(item.job, &item);
     for (;;) {
         if (FHost.Ending()) {
             FPool->Cancel(item.job);
-            FPool->Wait(item.job);
-            FItems.erase(item.job);
+            FPool->Wait(item.job, ReaderPool::StopPatience);
             return false;
         }
         ShowValues(item);
@@ -311,8 +346,7 @@ bool BatchQueue::DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]) {
             item.waiting = false;
             FPool->Resume(item.job);
         }
-        if (!TakeMail())
-            FHost.WaitMessage();
+        WaitMail();
     }
     if (item.state != ReadReport::State::Complete)
         return false;

@@ -3,6 +3,23 @@
 // ahead of the outer batch's in the reader pool. The readers' reports come back as messages
 // through the host, so everything here runs on the one thread that owns the window, and no
 // level of nesting keeps a stack frame or a file of its own.
+//
+// The rules the queue lives by:
+// - A batch's files reach the readers as named jobs, handed over in bursts (ReadAhead), and
+//   the window is told about them in the batch's order whatever order they finish in. The one
+//   file the window reads on its own (DigestPaced) goes as an open file, paced to every value
+//   shown, ahead of every batch: a batch never goes through it, which would read its files one
+//   at a time with a message per percentage.
+// - Only the queue's own loop dispatches messages between the calls it makes of a batch. A
+//   batch that comes in during a dispatch, or during a call of Begin, Finish, Show or End,
+//   waits in a list of arrivals that the loop puts on the stack between its steps: the stack
+//   and the items the loop holds never change under it.
+// - A report names its job by id; the queue finds the job's item through a map it keeps in
+//   step with the items, and a job whose item went (or DigestPaced's, left by any way out)
+//   stays in the map as nobody's until its final report, so that no report reaches a dead item.
+// - An exception from a batch's window side ends that batch, telling it how many names it
+//   never finished; the batches below go on, and the first such exception reaches whoever
+//   started the outermost batch.
 #pragma once
 
 #include "DigestCore.h"
@@ -55,8 +72,12 @@ public:
     // The name's file was read whole (`digest` its text) or not (`digest` null). Not called
     // when the row was removed meanwhile.
     virtual void Finish(std::size_t index, const char* digest) = 0;
-    // Every name is done.
-    virtual void End() = 0;
+    // The batch is the one running: first, and again after a batch that came in its middle
+    // ended. It shows what it shows of itself (its count) in place of the other's.
+    virtual void Show() {}
+    // Every name is done (`unreached` 0), or the batch stopped on an exception with the last
+    // `unreached` names never finished: the one being read and those after it.
+    virtual void End(std::size_t unreached) = 0;
 };
 
 class BatchQueue {
@@ -68,7 +89,8 @@ public:
 
     // `readers` 0: as many as the machine's cores allow (ReaderPool).
     explicit BatchQueue(BatchHost& host, unsigned readers = 0);
-    // Stops every read and waits for the readers.
+    // Stops every read; waits for the readers as the pool does, a reader stuck in a read left
+    // behind.
     ~BatchQueue();
     BatchQueue(const BatchQueue&) = delete;
     BatchQueue& operator=(const BatchQueue&) = delete;
@@ -82,10 +104,13 @@ public:
     void RowsRemoved();
     // Reads the open `file` on a reader, pacing it to the values shown: the gauge takes every
     // percentage while the file stands read exactly that far. True with the digest in `hex`;
-    // false when the read failed or the program ends.
+    // false when the read failed or the program ends. However it is left, an exception
+    // included, the read is cancelled and its reports go to nobody.
     bool DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]);
 
-    std::size_t Depth() const { return FStack.size(); }
+    // The batches running and waiting, those that came in during the dispatch under way
+    // included.
+    std::size_t Depth() const { return FStack.size() + FArrived.size(); }
     const ReaderPool& Pool() const { return *FPool; }
 
 private:
@@ -109,33 +134,37 @@ private:
         std::size_t submitted = 0; // names handed to the pool so far
         std::deque<Item> items;    // the submitted names from `next` on
         bool begun = false;        // the name at `next` has its row
+        bool shown = false;        // the batch showed itself since it last became the top
     };
     // Where the readers' reports wait for the window's thread. One message is posted for
     // whatever gathered since the last was taken, not one per report: each costs an allocation
     // and a wake-up of the window's thread. Reports that need no one at once are gathered a
-    // while first, and the window looks here itself before it waits. `queue` is emptied when
-    // the queue goes, so a message still on its way finds nobody; it is touched on the
-    // window's thread only.
+    // while first, but only while the window's thread is sure to look here itself: from the
+    // moment it found nothing and goes to sleep until it looks again, every report is posted
+    // at once. `queue` is emptied when the queue goes, so a message still on its way finds
+    // nobody; it is touched on the window's thread only.
     struct Inbox {
         BatchQueue* queue = nullptr;
         std::mutex mutex;
         std::vector<ReadReport> reports;             // under `mutex`
         std::chrono::steady_clock::time_point since; // under `mutex`: the first report came
         bool posted = false;                         // under `mutex`
+        bool sleeping = false;                       // under `mutex`
     };
 
     static void Deliver(BatchHost& host, const std::shared_ptr<Inbox>& inbox,
                         const ReadReport& report);
-    bool TakeMail();
+    bool TakeMail(bool sleepIfNone = false);
+    void WaitMail();
     void Receive(const ReadReport& report);
     bool Step();
     bool StepItem(Level& level);
     void Fill(Level& level);
     void NextName(Level& level);
-    void Forget(Item& item);
-    void EndTop();
+    void Forget(const Item& item);
+    void Settle();
+    void EndTop(std::size_t unreached);
     void ResumeTop();
-    void Abandon();
     void StopAll();
     void ShowValues(Item& item);
     void Dispatch(bool wait);
@@ -145,11 +174,11 @@ private:
     std::vector<ReadReport> FMail; // the reports being taken in
     std::unique_ptr<ReaderPool> FPool;
     std::vector<Level> FStack;
+    // Batches that came in while the loop was away, in the order they came.
+    std::vector<Level> FArrived;
     // Jobs whose final report has not come; null for one nobody waits for any more.
     std::unordered_map<JobId, Item*> FItems;
     std::uint64_t FPushes = 0;
-    // Where a batch that comes in during the current dispatch goes on the stack.
-    std::size_t FInsertAt = 0;
     bool FRunning = false;
     // The first error a batch's window side raised, for whoever started the first batch.
     std::exception_ptr FError;

@@ -6,18 +6,12 @@
 #include "DigestCore.h"
 
 #include <array>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace digestcore {
@@ -50,17 +44,37 @@ struct ReadReport {
     bool Final() const { return state != State::Reading; }
 };
 
+// The rules the pool keeps, and what its users may rely on:
+// - Every method is for the owner's thread but the sink, which runs on a reader's.
+// - Each job reports once or more, the last time with a final state, unless the pool was
+//   destroyed first; no report follows the pool's destruction.
+// - Whatever a reader meets while it reads a file, an exception included (an allocation that
+//   failed), ends that file alone, as Failed; the reader goes on with the next job.
+// - The pool's own state lives apart from the object, shared with the reader threads: a reader
+//   stuck in a read that never returns (a hung network mount) is left behind when the pool
+//   goes, and ends on its own when its read returns, touching nothing of the owner's.
 class ReaderPool {
 public:
     // Called on a reader thread, once or more per job, the last time with a final state; never
-    // after the pool is destroyed.
+    // after the pool is destroyed. It may throw: the job then ends as Failed.
     using Sink = std::function<void(const ReadReport&)>;
+
+    // For tests: called on the reader's thread with the job's path ("" for a file handed over
+    // open) just before its file is read, to throw there as an allocation would or to block as
+    // a read of a hung mount does. Empty in the program. A pool takes the seam it finds when it
+    // is made, so a test sets it before and may empty it after.
+    static std::function<void(const std::string& path)> ReadSeam;
+
+    // How long the destructor waits for the readers before it leaves the stuck ones behind; an
+    // owner that ends waits as long for its reads to stop, so that the two stay within a second.
+    static constexpr auto StopPatience = std::chrono::milliseconds(250);
 
     // `readers` threads; 0 takes the rule for solid-state storage on this machine's cores,
     // within MaxBytesInFlight.
     ReaderPool(unsigned readers, Sink sink);
-    // Stops every job and waits for the readers: a file being read is closed after the chunk
-    // at hand.
+    // Stops every job and waits for the readers, StopPatience at most: a file being read is
+    // closed after the chunk at hand. A reader still in a read then is left to end by itself;
+    // the sink is not called again in any case.
     ~ReaderPool();
     ReaderPool(const ReaderPool&) = delete;
     ReaderPool& operator=(const ReaderPool&) = delete;
@@ -81,48 +95,21 @@ public:
     // job is never opened. Unknown or ended jobs are ignored.
     void Cancel(JobId job);
     void CancelAll();
-    // Returns once no job is queued and no reader holds a file.
-    void WaitIdle();
-    // Returns once `job` has made its final report (at once for an unknown job).
-    void Wait(JobId job);
+    // Returns once no job is queued and no reader holds a file, true; or false once `limit`
+    // passed first. A reader may be stuck in a read for ever (a hung mount): a window's thread
+    // waits with a limit.
+    bool WaitIdle(std::chrono::milliseconds limit = std::chrono::milliseconds::max());
+    // Returns once `job` has made its final report (at once for an unknown job), true; or false
+    // once `limit` passed first.
+    bool Wait(JobId job, std::chrono::milliseconds limit = std::chrono::milliseconds::max());
 
     unsigned Readers() const { return static_cast<unsigned>(FThreads.size()); }
     // The most files the readers held open at once so far.
     unsigned MostOpen() const;
 
 private:
-    struct Job;
-    using QueueKey = std::pair<std::uint64_t, JobId>; // (inverted rank, id)
-    struct Device {
-        unsigned limit = 1;
-        unsigned active = 0;
-        std::set<QueueKey> waiting; // open, waiting for a turn
-    };
-
-    JobId Enqueue(std::vector<std::shared_ptr<Job>> jobs);
-    void Work();
-    void Run(Job& job);
-    ReadOutcome Read(Job& job, FileDigest& file);
-    bool Admit(Job& job, const FileDigest& file);
-    void Retire(Job& job, bool turn);
-    void Report(Job& job, ReadReport::State state, bool opened);
-
-    const Sink FSink;
-    const unsigned FCores;
-    mutable std::mutex FMutex;
-    std::condition_variable FWork;
-    std::condition_variable FChanged;
-    std::map<QueueKey, std::shared_ptr<Job>> FQueue;
-    // FQueue's size, for a reader to look at without the lock.
-    std::atomic<std::size_t> FQueued{0};
-    std::unordered_map<JobId, std::shared_ptr<Job>> FJobs;
-    std::unordered_map<std::uint64_t, Device> FDevices;
-    // Taken from the queue and being opened: their devices are not known yet.
-    std::set<QueueKey> FOpening;
-    JobId FNextId = 1;
-    unsigned FOpen = 0;
-    unsigned FMostOpen = 0;
-    bool FStopping = false;
+    struct Core;
+    std::shared_ptr<Core> FCore;
     std::vector<std::thread> FThreads;
 };
 

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <new>
+#include <thread>
 
 namespace {
 
@@ -42,6 +45,29 @@ void ExpectNamesInTurn(const std::vector<std::string>& log, const std::string& b
     }
     ASSERT_EQ(log.at(at), batch + " end");
 }
+
+// A batch whose window side runs out of memory at one name's Begin or Finish.
+class FailingBatch : public TestBatch {
+public:
+    enum class At { Begin, Finish };
+    FailingBatch(TestHost& host, std::string name, std::vector<std::string> paths, At at,
+                 std::size_t index)
+        : TestBatch(host, std::move(name), std::move(paths)), FAt(at), FIndex(index) {}
+    bool Begin(std::size_t index) override {
+        if (FAt == At::Begin && index == FIndex)
+            throw std::bad_alloc();
+        return TestBatch::Begin(index);
+    }
+    void Finish(std::size_t index, const char* digest) override {
+        if (FAt == At::Finish && index == FIndex)
+            throw std::bad_alloc();
+        TestBatch::Finish(index, digest);
+    }
+
+private:
+    At FAt;
+    std::size_t FIndex;
+};
 
 class BatchQueueTest : public testing::Test {
 protected:
@@ -105,6 +131,8 @@ TEST_F(BatchQueueTest, ABatchArrivingMidFileRunsToItsEndFirst) {
     EXPECT_TRUE(next == "reading" || next == "outer finish 0") << next;
     ExpectDigests(inner, innerPaths);
     ExpectDigests(outer, outerPaths);
+    EXPECT_EQ(host.Shown, (std::vector<std::string>{"outer", "inner", "outer"}))
+        << "the outer batch did not show itself again";
 }
 
 // Four files in flight when the row of the first goes: it is read no further, nothing of it
@@ -206,6 +234,106 @@ TEST_F(BatchQueueTest, TenThousandNestedBatches) {
     for (int i = 0; i < Nested; ++i)
         ASSERT_EQ(ends[static_cast<std::size_t>(i)], "n" + std::to_string(i) + " end");
     EXPECT_EQ(ends.back(), "outer end");
+}
+
+// An exception in a batch's window side ends that batch, telling it how many names it never
+// finished (the one it was at and those after); the batch it came in the middle of goes on and
+// shows itself again, and the exception reaches whoever started the outer batch.
+TEST_F(BatchQueueTest, ABatchThatThrowsEndsTellingWhatItDidNotFinish) {
+    struct Case {
+        FailingBatch::At at;
+        std::size_t index;
+        std::size_t unreached;
+    };
+    for (const Case c : {Case{FailingBatch::At::Begin, 2, 3}, Case{FailingBatch::At::Finish, 1, 4},
+                         Case{FailingBatch::At::Begin, 0, 5}}) {
+        SCOPED_TRACE(std::to_string(c.index) + (c.at == FailingBatch::At::Begin ? " begin" : ""));
+        TestHost window;
+        const std::vector<std::string> outerPaths = {folder.WriteSparse("big", 64LL << 20, 2),
+                                                     folder.Write("after", 5000, 3)};
+        const std::vector<std::string> innerPaths = Small("inner", 5);
+        BatchQueue queue(window, 2);
+        TestBatch outer(window, "outer", outerPaths);
+        FailingBatch inner(window, "inner", innerPaths, c.at, c.index);
+        bool pushed = false;
+        window.During = [&] {
+            if (pushed || IndexOf(window.Log, "reading") == window.Log.size())
+                return;
+            pushed = true;
+            queue.Run(Lend(inner));
+        };
+        EXPECT_THROW(queue.Run(Lend(outer)), std::bad_alloc);
+        const std::vector<std::string>& log = window.Log;
+        EXPECT_LT(IndexOf(log, "inner end " + std::to_string(c.unreached)),
+                  IndexOf(log, "outer finish 0"));
+        for (std::size_t i = 0; i < c.index; ++i)
+            EXPECT_EQ(inner.Digests[i], Md5sumHex(innerPaths[i]));
+        EXPECT_EQ(log.back(), "outer end");
+        ExpectDigests(outer, outerPaths);
+        EXPECT_EQ(window.Shown, (std::vector<std::string>{"outer", "inner", "outer"}));
+    }
+}
+
+// An exception while a file is read paced (a value shown) leaves nothing of the read behind:
+// it is cancelled, so the one reader is free for the next batch, and its later reports reach
+// no item.
+TEST_F(BatchQueueTest, APacedReadLeftByAnExceptionIsCancelled) {
+    BatchQueue queue(host, 1);
+    auto file = std::make_unique<digestcore::FileDigest>();
+    ASSERT_TRUE(file->Open(folder.Write("paced", 100000, 7).c_str()));
+    host.OnProgress = [] { throw std::bad_alloc(); };
+    char hex[33] = {};
+    EXPECT_THROW(queue.DigestPaced(std::move(file), hex), std::bad_alloc);
+    host.OnProgress = nullptr;
+    const std::vector<std::string> paths = Small("next", 2);
+    TestBatch batch(host, "b", paths);
+    queue.Run(Lend(batch));
+    EXPECT_FALSE(host.Starved) << "the paced read held the reader";
+    ExpectDigests(batch, paths);
+}
+
+// A report gathered while the window's thread goes to sleep does not wait for the next report:
+// here that next one would never come, its file's read hanging.
+TEST_F(BatchQueueTest, AGatheredReportWakesTheSleepingWindow) {
+    const auto first = std::make_shared<Gate>();
+    const auto hung = std::make_shared<Gate>();
+    ReaderSeam seam({{"/first", first}, {"/hung", hung}});
+    const std::vector<std::string> paths = {folder.Write("first", 3000, 1),
+                                            folder.Write("hung", 3000, 2)};
+    BatchQueue queue(host, 1);
+    TestBatch batch(host, "b", paths);
+    // The first file is read only once the window sleeps; the second, behind it in the queue,
+    // only once the first is finished: nothing else can wake the window for the first.
+    host.OnWait = [&] {
+        first->Open();
+        if (IndexOf(host.Log, "b finish 0") < host.Log.size())
+            hung->Open();
+    };
+    queue.Run(Lend(batch));
+    EXPECT_FALSE(host.Starved) << "the first file's report waited for the second's";
+    ExpectDigests(batch, paths);
+}
+
+// The program ends while a reader hangs in a read: the queue returns and goes within the
+// readers' patience, the hung reader left behind.
+TEST_F(BatchQueueTest, EndingWhileAReaderHangs) {
+    const auto gate = std::make_shared<Gate>();
+    ReaderSeam seam({{"/hung", gate}});
+    TestBatch batch(host, "b", {folder.Write("hung", 3000, 1)});
+    std::thread ender([&] {
+        if (gate->AwaitReader(std::chrono::seconds(30)))
+            host.Post([&] { host.FEnding = true; });
+    });
+    auto ending = std::async(std::launch::async, [&] {
+        BatchQueue queue(host, 1);
+        queue.Run(Lend(batch));
+    });
+    const bool ended = ending.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    gate->Open();
+    ending.wait();
+    ender.join();
+    EXPECT_TRUE(ended) << "the queue waited on the hung reader";
+    EXPECT_EQ(batch.Digests[0], "-");
 }
 
 } // namespace

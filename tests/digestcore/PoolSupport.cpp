@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/magic.h>
+#include <new>
 #include <random>
 #include <sys/vfs.h>
 #include <thread>
@@ -119,9 +120,57 @@ void TestHost::ProcessMessages() {
 }
 
 void TestHost::WaitMessage() {
+    if (OnWait)
+        OnWait();
     std::unique_lock lock(FMutex);
-    FPosted.wait(lock, [this] { return !FCalls.empty(); });
+    if (!FPosted.wait_for(lock, std::chrono::minutes(1), [this] { return !FCalls.empty(); })) {
+        Starved = true;
+        FEnding = true;
+    }
     RunPosted(lock);
+}
+
+void Gate::Pass() {
+    std::unique_lock lock(FMutex);
+    FReached = true;
+    FChanged.notify_all();
+    FChanged.wait(lock, [this] { return FOpen; });
+    FPassed = true;
+    FChanged.notify_all();
+}
+
+void Gate::Open() {
+    {
+        const std::lock_guard lock(FMutex);
+        FOpen = true;
+    }
+    FChanged.notify_all();
+}
+
+bool Gate::AwaitReader(std::chrono::seconds limit) {
+    std::unique_lock lock(FMutex);
+    return FChanged.wait_for(lock, limit, [this] { return FReached; });
+}
+
+bool Gate::AwaitPassed(std::chrono::seconds limit) {
+    std::unique_lock lock(FMutex);
+    return FChanged.wait_for(lock, limit, [this] { return FPassed; });
+}
+
+ReaderSeam::ReaderSeam(Gates gates, std::string throwAt) : FGates(gates) {
+    digestcore::ReaderPool::ReadSeam = [gates, throwAt](const std::string& path) {
+        if (!throwAt.empty() && path.ends_with(throwAt))
+            throw std::bad_alloc();
+        for (const auto& [suffix, gate] : gates)
+            if (path.ends_with(suffix))
+                gate->Pass();
+    };
+}
+
+ReaderSeam::~ReaderSeam() {
+    digestcore::ReaderPool::ReadSeam = nullptr;
+    for (const auto& [suffix, gate] : FGates)
+        gate->Open();
 }
 
 TestBatch::TestBatch(TestHost& host, std::string name, std::vector<std::string> paths)
@@ -140,8 +189,8 @@ void TestBatch::Finish(std::size_t index, const char* digest) {
     FHost.Log.push_back(FName + " finish " + std::to_string(index));
 }
 
-void TestBatch::End() {
-    FHost.Log.push_back(FName + " end");
+void TestBatch::End(std::size_t unreached) {
+    FHost.Log.push_back(FName + " end" + (unreached ? " " + std::to_string(unreached) : ""));
 }
 
 namespace {
@@ -154,7 +203,8 @@ public:
     bool Begin(std::size_t index) override { return FBatch.Begin(index); }
     bool Stands(std::size_t index) const override { return FBatch.Stands(index); }
     void Finish(std::size_t index, const char* digest) override { FBatch.Finish(index, digest); }
-    void End() override { FBatch.End(); }
+    void Show() override { FBatch.Show(); }
+    void End(std::size_t unreached) override { FBatch.End(unreached); }
 
 private:
     digestcore::Batch& FBatch;

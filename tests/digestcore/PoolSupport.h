@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CoreFolder {
@@ -40,6 +41,41 @@ int OpenUnder(const std::string& folder);
 // Returns once the pool's readers have held `count` files at once, or after `limit`.
 void AwaitMostOpen(const digestcore::ReaderPool& pool, unsigned count, std::chrono::seconds limit);
 
+// A door a reader's seam stops at until the test opens it: a read of a hung mount. Held by
+// shared_ptr in the seam, so a reader the pool left behind still finds it when it goes on.
+class Gate {
+public:
+    // On the reader's thread: waits until the gate is open.
+    void Pass();
+    void Open();
+    // Waits, at most `limit`, until a reader stands at the gate or has passed it.
+    bool AwaitReader(std::chrono::seconds limit);
+    // Waits, at most `limit`, until a reader has passed it.
+    bool AwaitPassed(std::chrono::seconds limit);
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FOpen = false;
+    bool FReached = false;
+    bool FPassed = false;
+};
+
+// A reader seam for the test's scope: the read of each path that ends with one of `gates`'
+// suffixes stops at its gate; the read of each that ends with `throwAt` throws std::bad_alloc
+// ("" for none). Both end with the scope, the gates left shut opened.
+class ReaderSeam {
+public:
+    using Gates = std::vector<std::pair<std::string, std::shared_ptr<Gate>>>;
+    explicit ReaderSeam(Gates gates, std::string throwAt = "");
+    ~ReaderSeam();
+    ReaderSeam(const ReaderSeam&) = delete;
+    ReaderSeam& operator=(const ReaderSeam&) = delete;
+
+private:
+    Gates FGates;
+};
+
 // The window's thread as the queue sees it: posted calls wait in a list until the test's
 // thread dispatches them. `During` runs in every dispatch after the calls, as a handler would.
 class TestHost : public digestcore::BatchHost {
@@ -49,12 +85,25 @@ public:
     void WaitMessage() override;
     bool Ending() const override { return FEnding; }
     void ShowReading() override { Log.push_back("reading"); }
-    void ShowProgress(int percentage) override { Log.push_back(std::to_string(percentage)); }
+    void ShowProgress(int percentage) override {
+        Log.push_back(std::to_string(percentage));
+        if (OnProgress)
+            OnProgress();
+    }
 
     std::function<void()> During;
+    // Runs as the window's thread goes to sleep, before it waits.
+    std::function<void()> OnWait;
+    // Runs after each value is shown, as the gauge's repaint would.
+    std::function<void()> OnProgress;
     bool FEnding = false;
     std::vector<std::string> Log;
+    // The batches that showed themselves, in turn.
+    std::vector<std::string> Shown;
     int Dispatches = 0;
+    // No message came within a minute while the window slept: the program is made to end, so
+    // that a lost report fails the test instead of hanging it.
+    bool Starved = false;
 
 private:
     void RunPosted(std::unique_lock<std::mutex>& lock);
@@ -73,7 +122,9 @@ public:
     bool Begin(std::size_t index) override;
     bool Stands(std::size_t index) const override { return FStanding[index]; }
     void Finish(std::size_t index, const char* digest) override;
-    void End() override;
+    // Kept apart from the log, whose entries the tests take in order.
+    void Show() override { FHost.Shown.push_back(FName); }
+    void End(std::size_t unreached) override;
 
     void Remove(std::size_t index) { FStanding[index] = false; }
     // The digest each name got, "" for one not read, "-" for one not finished.

@@ -5,11 +5,14 @@
 #include "PoolSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -205,6 +208,73 @@ TEST(ReaderPool, GoesWithReadsInFlight) {
     const std::vector<JobId> ended = reports.Ended();
     for (const JobId job : ended)
         EXPECT_NE(reports.Of(job).back().state, State::Complete) << "read to its end first";
+}
+
+// An exception in a reader, from the read (an allocation that failed) or from the sink, ends
+// that file alone as Failed: the one reader goes on with the next, and no file stays open.
+TEST(ReaderPool, AnExceptionInAReaderEndsItsFileAlone) {
+    struct Case {
+        const char* where;
+        bool fromSink;
+    };
+    for (const Case c : {Case{"the read", false}, Case{"the sink", true}}) {
+        SCOPED_TRACE(c.where);
+        CoreFolder folder;
+        Reports reports;
+        ReaderSeam seam({}, c.fromSink ? "" : "/fails");
+        const std::string fails = folder.Write("fails", 5000, 3);
+        const std::string failsHex = Md5sumHex(fails);
+        ReaderPool::Sink record = reports.Sink();
+        ReaderPool pool(1, [&](const ReadReport& report) {
+            if (c.fromSink && report.state == State::Complete && report.hex == failsHex)
+                throw std::bad_alloc();
+            record(report);
+        });
+        const std::string before = folder.Write("before", 3000, 1);
+        const std::string after = folder.Write("after", 70000, 2);
+        const JobId failing = pool.Submit(fails, 0);
+        const JobId first = pool.Submit({before, after}, 0);
+        ASSERT_TRUE(reports.WaitEnded(3));
+        EXPECT_EQ(reports.Of(failing).back().state, State::Failed);
+        EXPECT_EQ(std::string(reports.Of(first).back().hex), Md5sumHex(before));
+        EXPECT_EQ(std::string(reports.Of(first + 1).back().hex), Md5sumHex(after));
+        pool.WaitIdle();
+        EXPECT_EQ(OpenUnder(folder.Path("")), 0);
+    }
+}
+
+// A reader stuck in a read that never returns (a hung mount) does not hold the pool's end: the
+// pool goes within its patience, and the reader, let go later, tells nobody anything.
+TEST(ReaderPool, GoesWhileAReaderIsStuckInARead) {
+    CoreFolder folder;
+    Reports reports;
+    const auto gate = std::make_shared<Gate>();
+    ReaderSeam seam({{"/stuck", gate}});
+    std::atomic<bool> gone{false};
+    std::atomic<int> afterwards{0};
+    ReaderPool::Sink record = reports.Sink();
+    auto pool = std::make_unique<ReaderPool>(2, [&](const ReadReport& report) {
+        if (gone)
+            ++afterwards;
+        record(report);
+    });
+    const JobId stuck = pool->Submit(folder.Write("stuck", 5000, 1), 0);
+    const JobId other = pool->Submit(folder.Write("other", 5000, 2), 0);
+    ASSERT_TRUE(gate->AwaitReader(std::chrono::seconds(30)));
+    ASSERT_TRUE(reports.WaitReports(other, 1));
+    auto ending = std::async(std::launch::async, [&] { pool.reset(); });
+    const bool ended = ending.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    gone = true;
+    gate->Open();
+    ending.wait();
+    EXPECT_TRUE(ended) << "the pool waited on the stuck reader";
+    // The reader goes on from the gate, closes its file, and reports nothing.
+    ASSERT_TRUE(gate->AwaitPassed(std::chrono::seconds(30)));
+    for (int i = 0; i < 3000 && OpenUnder(folder.Path("")) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(OpenUnder(folder.Path("")), 0);
+    EXPECT_EQ(afterwards, 0);
+    EXPECT_TRUE(reports.Of(stuck).empty());
 }
 
 } // namespace

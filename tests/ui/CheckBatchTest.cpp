@@ -145,14 +145,15 @@ TEST_F(CheckTest, NamesAreFoundFromTheListsFolder) {
                                                                    "me")));
 }
 
-// Several lists in one message are checked one after the other, each a batch of its own.
-TEST_F(CheckTest, ListsAreCheckedInTurn) {
+// Several lists in one message are one check, in turn: one count and one verdict over them
+// all, however well the last list went.
+TEST_F(CheckTest, ListsOfOneMessageAreOneCheck) {
     File("a");
-    const std::string one = List("one.md5", Line("a"));
-    const std::string two = List("two.md5", OracleMd5("x") + "  a\n" + Line("a"));
+    const std::string one = List("one.md5", Line("a") + OracleMd5("x") + "  a\n");
+    const std::string two = List("two.md5", Line("a"));
     CheckLists({one, two});
     EXPECT_EQ(form->checkLv->Items()->Count(), 3);
-    ExpectCells("Sum is 3 Files", "Checked 2 Files", "Failed 1, Unread 0");
+    ExpectCells("Sum is 3 Files", "Checked 3 Files", "Failed 1, Unread 0");
     EXPECT_EQ(SelectedIndex(), 1);
 }
 
@@ -172,10 +173,10 @@ TEST_F(CheckTest, ACheckInsideABatchRunsToItsEndFirst) {
         return CheckedRow{files.Path(name), OracleMd5(ContentFor(name)), "Passed"};
     };
     EXPECT_EQ(Checked(), (Outcomes{digested("a"), passed("x"), passed("y"), digested("b")}));
-    ExpectCells("Sum is 4 Files", "Checked 2 Files", "Completed");
+    ExpectCells("Sum is 4 Files", "Operated 2 Files", "Completed");
 }
 
-// The dialog's lists, each checked in turn.
+// The dialog's lists, checked in turn as one check.
 TEST_F(CheckTest, TheMenuItemChecksTheChosenLists) {
     File("a");
     const std::string one = List("one.md5", Line("a"));
@@ -186,7 +187,7 @@ TEST_F(CheckTest, TheMenuItemChecksTheChosenLists) {
     form->nCheckMD5ListClick(nullptr);
     EXPECT_EQ(user.Runs(), 2);
     EXPECT_EQ(form->checkLv->Items()->Count(), 2);
-    ExpectCells("Sum is 2 Files", "Checked 1 Files", "All Passed");
+    ExpectCells("Sum is 2 Files", "Checked 2 Files", "All Passed");
     EXPECT_EQ(form->CheckDialog->Title, "Check MD5 List");
     EXPECT_EQ(form->CheckDialog->Filter, "MD5 Files(*.md5)|*.md5|All Files(*.*)|*.*");
     EXPECT_TRUE(form->CheckDialog->Options.count(TOpenOption::ofAllowMultiSelect));

@@ -34,7 +34,11 @@ void TMainForm::RunBatch(std::unique_ptr<digestcore::Batch> batch) {
     FBatches->Run(std::move(batch));
 }
 
+std::function<void(const std::string& caption)> TMainForm::AppendRowSeam;
+
 std::weak_ptr<TListItem> TMainForm::AppendRow(const std::string& caption) {
+    if (AppendRowSeam)
+        AppendRowSeam(caption);
     TListItem* item = checkLv->Items()->Add();
     item->SetCaption(caption);
     return item->Ref();
@@ -49,4 +53,8 @@ void TMainForm::LandDigest(const std::weak_ptr<TListItem>& row, const char* dige
 bool TMainForm::RowStands(const std::weak_ptr<TListItem>& row) {
     const std::shared_ptr<TListItem> standing = row.lock();
     return standing && standing->Owner();
+}
+
+std::string StoppedText(std::size_t unreached) {
+    return "Stopped, " + FilesText(static_cast<long long>(unreached)) + " Not Read";
 }

@@ -6,8 +6,11 @@
 #include "DigestCore.h"
 #include "FrmMain_Unit1.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -76,46 +79,69 @@ void TMainForm::HideCheckColumn() {
 
 namespace {
 
+// The lists of one check, one after the other: a name's index runs on from one list to the next.
+struct CheckedList {
+    std::size_t first = 0; // the index of the list's first name
+    digestcore::CheckList list;
+};
+
 // Each listed file read as any batch reads it; its row gets the digest that came out and the
-// outcome of the comparison with the list's.
+// outcome of the comparison with the list's. Several lists checked together are one batch and
+// one verdict.
 class TCheckBatch : public digestcore::Batch {
 public:
-    TCheckBatch(TMainForm& form, const std::string& listPath, digestcore::CheckList list)
-        : FForm(form), FList(std::move(list)) {
-        for (std::size_t i = 0; i < FList.Count(); ++i)
-            FPaths.push_back(digestcore::ListedPath(listPath, FList.Name(i)));
+    TCheckBatch(TMainForm& form, std::vector<std::pair<std::string, digestcore::CheckList>> lists)
+        : FForm(form) {
+        for (auto& [listPath, list] : lists) {
+            for (std::size_t i = 0; i < list.Count(); ++i)
+                FPaths.push_back(digestcore::ListedPath(listPath, list.Name(i)));
+            FLists.push_back({FPaths.size() - list.Count(), std::move(list)});
+        }
     }
     std::size_t Count() const override { return FPaths.size(); }
     const std::string& Path(std::size_t index) const override { return FPaths[index]; }
+    void Show() override {
+        FForm.Label2->SetCaption("Checked " + FilesText(static_cast<long long>(Count())));
+    }
     bool Begin(std::size_t index) override {
         FRow = FForm.AppendRow(Path(index));
         return true;
     }
     bool Stands(std::size_t) const override { return TMainForm::RowStands(FRow); }
-    // A row removed while its file was read has no outcome anybody could see.
+    // A row removed while its file was read has no outcome anybody could see. The tally comes
+    // last: a name counted there is done, whatever throws after.
     void Finish(std::size_t index, const char* digest) override {
         FForm.stepFg->Invalidate();
         if (!Stands(index))
             return;
         char expected[33];
-        digestcore::DigestToHex(FList.Digest(index).data(), expected);
+        digestcore::DigestToHex(Digest(index).data(), expected);
         if (digest)
             FForm.LandDigest(FRow, digest);
         const TCheckOutcome outcome = !digest                              ? TCheckOutcome::Unread
                                       : std::strcmp(digest, expected) == 0 ? TCheckOutcome::Passed
                                                                            : TCheckOutcome::Failed;
         ShowCheckOutcome(*FRow.lock(), outcome, expected);
-        FTally.Add(outcome, FRow);
         FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));
+        FTally.Add(outcome, FRow);
     }
-    void End() override {
+    // Names never reached, when the check stopped, were not checked.
+    void End(std::size_t unreached) override {
+        FTally.Skip(static_cast<long long>(unreached));
         FForm.Label3->SetCaption(FTally.Verdict());
         SelectAndShow(*FForm.checkLv, FTally.FirstProblem());
     }
 
 private:
+    const std::array<unsigned char, 16>& Digest(std::size_t index) const {
+        const auto list = std::prev(std::upper_bound(
+            FLists.begin(), FLists.end(), index,
+            [](std::size_t at, const CheckedList& checked) { return at < checked.first; }));
+        return list->list.Digest(index - list->first);
+    }
+
     TMainForm& FForm;
-    digestcore::CheckList FList;
+    std::vector<CheckedList> FLists;
     std::vector<std::string> FPaths;
     std::weak_ptr<TListItem> FRow;
     TCheckTally FTally;
@@ -124,18 +150,27 @@ private:
 } // namespace
 
 void TMainForm::CheckList(const std::string& listPath) {
-    std::optional<digestcore::CheckList> list = ReadList(listPath);
-    if (!list)
+    CheckLists({listPath});
+}
+
+// The lists are read first, each refused with its own box; those read are one check.
+void TMainForm::CheckLists(const std::vector<std::string>& listPaths) {
+    std::vector<std::pair<std::string, digestcore::CheckList>> lists;
+    for (const std::string& listPath : listPaths) {
+        if (Application->Terminated())
+            return;
+        std::optional<digestcore::CheckList> list = ReadList(listPath);
+        if (list)
+            lists.emplace_back(listPath, std::move(*list));
+    }
+    if (lists.empty())
         return;
-    Label2->SetCaption("Checked " + FilesText(static_cast<long long>(list->Count())));
     ShowCheckColumn();
-    RunBatch(std::make_unique<TCheckBatch>(*this, listPath, std::move(*list)));
+    RunBatch(std::make_unique<TCheckBatch>(*this, std::move(lists)));
 }
 
 void TMainForm::WMCheckLists(TMessage& Message) {
-    const std::vector<std::string> lists = TakeCheckLists(Message);
-    for (std::size_t i = 0; i < lists.size() && !Application->Terminated(); ++i)
-        CheckList(lists[i]);
+    CheckLists(TakeCheckLists(Message));
 }
 
 void TMainForm::nCheckMD5ListClick(TObject*) {
@@ -146,6 +181,5 @@ void TMainForm::nCheckMD5ListClick(TObject*) {
     std::vector<std::string> lists;
     for (int i = 0; i < CheckDialog->Files.Count(); ++i)
         lists.push_back(CheckDialog->Files[i]);
-    for (std::size_t i = 0; i < lists.size() && !Application->Terminated(); ++i)
-        CheckList(lists[i]);
+    CheckLists(lists);
 }

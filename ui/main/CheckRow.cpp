@@ -85,9 +85,10 @@ void TCheckTally::Add(TCheckOutcome outcome, const std::weak_ptr<TListItem>& row
 }
 
 std::string TCheckTally::Verdict() const {
-    if (FFailed == 0 && FUnread == 0)
+    if (FFailed == 0 && FUnread == 0 && FSkipped == 0)
         return "All Passed";
-    return "Failed " + IntToStr(FFailed) + ", Unread " + IntToStr(FUnread);
+    const std::string verdict = "Failed " + IntToStr(FFailed) + ", Unread " + IntToStr(FUnread);
+    return FSkipped == 0 ? verdict : verdict + ", Skipped " + IntToStr(FSkipped);
 }
 
 TListItem* TCheckTally::FirstProblem() const {

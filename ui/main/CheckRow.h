@@ -28,7 +28,12 @@ void CheckColor(const TListItem& row, TColor& color);
 class TCheckTally {
 public:
     void Add(TCheckOutcome outcome, const std::weak_ptr<TListItem>& row);
-    // "All Passed", or "Failed " + F + ", Unread " + U.
+    // Names of the lists that were not checked and have no outcome (lines a check never
+    // reached): a plain count that any cause adds to.
+    void Skip(long long count) { FSkipped += count; }
+    long long Skipped() const { return FSkipped; }
+    // "All Passed" when every name passed; else "Failed " + F + ", Unread " + U, and
+    // ", Skipped " + S when names were skipped.
     std::string Verdict() const;
     // The first Failed or Unread row that still stands, else null.
     TListItem* FirstProblem() const;
@@ -38,6 +43,7 @@ public:
 private:
     long long FFailed = 0;
     long long FUnread = 0;
+    long long FSkipped = 0;
     std::weak_ptr<TListItem> FFirstProblem;
     std::weak_ptr<TListItem> FFirstPassed;
 };

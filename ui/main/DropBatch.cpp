@@ -36,6 +36,10 @@ public:
         : FForm(form), FNames(std::move(names)) {}
     std::size_t Count() const override { return FNames.size(); }
     const std::string& Path(std::size_t index) const override { return FNames[index]; }
+    // The drop's size, unless a failure emptied the cell for the rest of the drop.
+    void Show() override {
+        FForm.Label2->SetCaption(FFailed ? std::string() : "Operated " + FilesText(Count()));
+    }
     // A name no file can have is kept as a row of a file that was not digested.
     bool Begin(std::size_t index) override {
         const std::string& name = FNames[index];
@@ -57,7 +61,10 @@ public:
             FForm.LandDigest(FRow, digest);
         Report(digest);
     }
-    void End() override {}
+    void End(std::size_t unreached) override {
+        if (unreached)
+            FForm.Label3->SetCaption(StoppedText(unreached));
+    }
 
 private:
     void Report(const char* digest) {
@@ -65,6 +72,7 @@ private:
         if (digest) {
             FForm.Label3->SetCaption("Completed");
         } else {
+            FFailed = true;
             FForm.Label2->SetCaption("");
             FForm.Label3->SetCaption("Can Not Calculate Folder!");
         }
@@ -73,6 +81,7 @@ private:
     TMainForm& FForm;
     std::vector<std::string> FNames;
     std::weak_ptr<TListItem> FRow;
+    bool FFailed = false;
 };
 
 } // namespace

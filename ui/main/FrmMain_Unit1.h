@@ -13,6 +13,7 @@
 #include "StdCtrls.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,10 +90,12 @@ public:
 
     void Dispatch(TMessage& Message) override;
     void WMDropFiles(TMessage& Message);
-    // Checks each list that the message carries, in turn, as a batch.
+    // Checks the lists that the message carries, together.
     void WMCheckLists(TMessage& Message);
     // One check batch: a row per MD5 line of the list, each file digested and compared.
     void CheckList(const std::string& listPath);
+    // One check batch of every list that can be read, in turn: one count and one verdict.
+    void CheckLists(const std::vector<std::string>& listPaths);
 
     // 0 with the file's digest text in FDigestText, or -1 when the file was not digested.
     int DigestFile(const char* path);
@@ -102,6 +105,9 @@ public:
 
     // A row a batch appended, held weakly: a removed row is never touched.
     std::weak_ptr<TListItem> AppendRow(const std::string& caption);
+    // For tests: called with the caption before each row a batch appends, to throw there as an
+    // allocation would once memory runs out. Empty in the program.
+    static std::function<void(const std::string& caption)> AppendRowSeam;
     static bool RowStands(const std::weak_ptr<TListItem>& row);
     // The digest into the row, as its first sub-item; it is the last digest the window took.
     void LandDigest(const std::weak_ptr<TListItem>& row, const char* digest);
@@ -134,6 +140,8 @@ extern TMainForm* MainForm;
 
 // A count as the status cells write it: "3 Files", the word staying plural also for 1.
 std::string FilesText(long long count);
+// A batch that stopped on an error: "Stopped, 3 Files Not Read".
+std::string StoppedText(std::size_t unreached);
 
 // The clipboard holds one MD5 digest: 32 hexadecimal digits in either case, blanks around them.
 bool ClipboardHoldsDigest();

@@ -14,6 +14,7 @@ public:
     const std::string& Path(std::size_t index) const override {
         return (*FPaths)[static_cast<int>(index)];
     }
+    void Show() override { FForm.Label2->SetCaption("Operated " + FilesText(Count())); }
     bool Begin(std::size_t index) override {
         FRow = FForm.AppendRow(Path(index));
         return true;
@@ -26,10 +27,10 @@ public:
         FForm.LandDigest(FRow, digest);
         FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));
     }
-    // Whatever ended the batch, the list goes and the batch reads as done.
-    void End() override {
+    // The list goes; the batch reads as done, or as stopped with what it did not read.
+    void End(std::size_t unreached) override {
         FPaths.reset();
-        FForm.Label3->SetCaption("Completed");
+        FForm.Label3->SetCaption(unreached ? StoppedText(unreached) : "Completed");
     }
 
 private:
