@@ -9,9 +9,9 @@
 #include "Windows.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -22,9 +22,51 @@ namespace {
 const char* const AlreadyRunningText = "Korvane 已经在运行中";
 const char* const AlreadyRunningCaption = "注意";
 
-// How long a second copy waits for the running one to take its names before it shows the
-// notice instead.
-constexpr std::chrono::seconds HandOverPatience{5};
+// The exit code of a later start whose names did not all reach the running copy.
+constexpr int NotPassedOnExit = 3;
+
+std::string FilesNotPassedOn(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " file was" : " files were") + " not passed on";
+}
+
+const char* Why(THandOverResult result) {
+    switch (result) {
+    case THandOverResult::Taken:
+        break;
+    case THandOverResult::CannotTravel:
+        return "there are too many bytes of names to pass on";
+    case THandOverResult::Unreachable:
+        return "it could not be reached";
+    case THandOverResult::NoAnswer:
+        return "it did not answer in time";
+    case THandOverResult::Refused:
+        return "it refused them";
+    }
+    return "";
+}
+
+// A later start: its names go to the running copy, all of them or, when that fails, none, and
+// the user is told how many were lost, on standard error and in the notice, with an exit code
+// that says so. Without names the notice alone says that a copy runs.
+int HandOverToRunningCopy(const TCommandLine& line, const std::string& exeName,
+                          const std::string& token) {
+    if (line.Files.empty()) {
+        Application->MessageBox(AlreadyRunningText, AlreadyRunningCaption,
+                                MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    const THandOverKind kind = line.Check ? THandOverKind::Check : THandOverKind::Digest;
+    const THandOverResult result = HandOver(exeName, kind, line.Files, token);
+    if (result == THandOverResult::Taken)
+        return 0;
+    const std::string lost = FilesNotPassedOn(line.Files.size());
+    std::fprintf(stderr, "korvane: %s to the copy already running: %s\n", lost.c_str(),
+                 Why(result));
+    std::fflush(stderr);
+    const std::string text = std::string(AlreadyRunningText) + "\n\n" + lost + ".";
+    Application->MessageBox(text.c_str(), AlreadyRunningCaption, MB_OK | MB_ICONWARNING);
+    return NotPassedOnExit;
+}
 
 int WinMain(const TCommandLine& line, const std::string& token) {
     const std::vector<std::string>& files = line.Files;
@@ -33,15 +75,16 @@ int WinMain(const TCommandLine& line, const std::string& token) {
         HANDLE mutex = CreateMutexA(nullptr, TRUE, exeName.c_str());
         const DWORD lockError = GetLastError();
         if (lockError == ERROR_ALREADY_EXISTS) {
-            // Names go to the running copy; without names, or when it does not take them in
-            // time, the user is told as before.
-            const THandOverKind kind = line.Check ? THandOverKind::Check : THandOverKind::Digest;
-            if (files.empty() || !HandOver(exeName, kind, files, token, HandOverPatience))
-                Application->MessageBox(AlreadyRunningText, AlreadyRunningCaption,
-                                        MB_OK | MB_ICONINFORMATION);
+            const int code = HandOverToRunningCopy(line, exeName, token);
             ReleaseMutex(mutex);
-            std::exit(0);
+            std::exit(code);
         }
+        // Nowhere safe for the lock: the copy runs, but not silently unguarded. The lock's
+        // failures report errno values.
+        if (mutex == nullptr)
+            std::fprintf(stderr,
+                         "korvane: no single-instance lock (%s); this copy runs unguarded\n",
+                         std::strerror(static_cast<int>(lockError)));
         Application->Initialize();
         Application->CreateForm(MainForm);
         Application->CreateForm(AboutForm);

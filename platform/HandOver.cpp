@@ -2,14 +2,43 @@
 
 #include "HandOverClient.h"
 
-bool HandOver(const std::string& exeName, THandOverKind kind, const std::vector<std::string>& names,
-              const std::string& token, std::chrono::milliseconds patience) {
+namespace {
+
+os::HandOverKind OsKind(THandOverKind kind) {
+    switch (kind) {
+    case THandOverKind::Check:
+        return os::HandOverKind::Check;
+    case THandOverKind::Digest:
+        break;
+    }
+    return os::HandOverKind::Digest;
+}
+
+THandOverResult Result(os::HandOverResult result) {
+    switch (result) {
+    case os::HandOverResult::Taken:
+        return THandOverResult::Taken;
+    case os::HandOverResult::CannotTravel:
+        return THandOverResult::CannotTravel;
+    case os::HandOverResult::Unreachable:
+        return THandOverResult::Unreachable;
+    case os::HandOverResult::NoAnswer:
+        return THandOverResult::NoAnswer;
+    case os::HandOverResult::Refused:
+        break;
+    }
+    return THandOverResult::Refused;
+}
+
+} // namespace
+
+THandOverResult HandOver(const std::string& exeName, THandOverKind kind,
+                         const std::vector<std::string>& names, const std::string& token) {
     os::HandOverRequest request;
-    request.Kind =
-        kind == THandOverKind::Check ? os::HandOverKind::Check : os::HandOverKind::Digest;
+    request.Kind = OsKind(kind);
     request.ActivationToken = token;
     request.Names = names;
-    return os::HandOver(exeName, request, patience);
+    return Result(os::HandOver(exeName, request, os::LaterStartPatience));
 }
 
 std::string ActivationToken() {

@@ -27,12 +27,14 @@ namespace {
 
 using namespace os;
 
-// A connection that has not sent its whole message by then is closed.
-constexpr int MessageDeadlineMs = 10000;
+// A connection that sends nothing for this long, or has not sent every frame by the second
+// bound, is closed; a later start gives up sooner (LaterStartPatience).
+constexpr int QuietMs = 20000;
+constexpr int WholeMs = 120000;
 constexpr int Backlog = 16;
 
-// One connection from a later start: its message is read as it arrives, never past the length
-// its header announced, and it is answered once, then closed.
+// One connection from a later start: its frames are read as they arrive, never past the last
+// one, and it is answered once, then closed.
 class TConnection : public QObject {
 public:
     TConnection(int fd, TForm* form, const THandOverActivate& activate, int& open, QObject* parent)
@@ -41,9 +43,12 @@ public:
         ++FOpen;
         QObject::connect(&FNotifier, &QSocketNotifier::activated, this,
                          [this] { Guarded([this] { Read(); }); });
-        FDeadline.setSingleShot(true);
-        QObject::connect(&FDeadline, &QTimer::timeout, this, [this] { Finish(); });
-        FDeadline.start(MessageDeadlineMs);
+        for (QTimer* timer : {&FQuiet, &FWhole}) {
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, this, [this] { Finish(); });
+        }
+        FQuiet.start(QuietMs);
+        FWhole.start(WholeMs);
     }
     ~TConnection() override {
         FNotifier.setEnabled(false);
@@ -51,7 +56,7 @@ public:
         if (!FFinished)
             --FOpen;
     }
-    // Reads what has arrived; the whole message is answered, anything else refused, at once.
+    // Reads what has arrived; the whole hand-over is answered, anything else refused, at once.
     void Read();
 
 private:
@@ -63,7 +68,8 @@ private:
         FFinished = true;
         --FOpen;
         FNotifier.setEnabled(false);
-        FDeadline.stop();
+        FQuiet.stop();
+        FWhole.stop();
         ::shutdown(FFd, SHUT_RDWR);
         deleteLater();
     }
@@ -73,10 +79,9 @@ private:
     const THandOverActivate& FActivate;
     int& FOpen;
     QSocketNotifier FNotifier;
-    QTimer FDeadline;
-    std::string FData;
-    std::size_t FWanted = HandOverHeaderSize;
-    bool FHeaderRead = false;
+    QTimer FQuiet;
+    QTimer FWhole;
+    THandOverReader FReader;
     bool FFinished = false;
 };
 
@@ -85,56 +90,57 @@ void TConnection::Read() {
         return;
     char buffer[65536];
     for (;;) {
-        const std::size_t room = std::min(sizeof buffer, FWanted - FData.size());
+        const std::size_t room = std::min(sizeof buffer, FReader.Wanted());
         const ssize_t got = ::recv(FFd, buffer, room, MSG_DONTWAIT);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
-        if (got <= 0) { // gone, or failed, before the message was whole
+        if (got <= 0) { // gone, or failed, before the hand-over was whole
             Finish();
             return;
         }
-        FData.append(buffer, static_cast<std::size_t>(got));
-        if (FData.size() < FWanted)
+        FQuiet.start(QuietMs);
+        switch (FReader.Add(std::string_view(buffer, static_cast<std::size_t>(got)))) {
+        case THandOverReader::TState::Reading:
             continue;
-        if (FHeaderRead) {
+        case THandOverReader::TState::Whole:
             Take();
             return;
-        }
-        const auto payload = HandOverPayloadSize(FData);
-        if (!payload) {
+        case THandOverReader::TState::Refused:
             Finish();
             return;
         }
-        FHeaderRead = true;
-        FWanted += *payload;
     }
 }
 
-// A whole message: taken only when nothing follows it, it is well formed and the sender is
-// still there to be told, so a start that gave up and showed the notice does not have its names
-// added behind its back. The names queue as a drop or as a check, by the kind asked for.
+// Every frame is in: taken only when nothing follows them and the sender is still there to be
+// told, so a start that gave up and told the user its names were not passed on does not have
+// them added behind its back. The names of all the frames queue as one drop or one check, by
+// the kind asked for.
 void TConnection::Take() {
     char extra;
     const bool trailing = ::recv(FFd, &extra, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
-    const auto request = trailing
-                             ? std::nullopt
-                             : DecodeHandOver(std::string_view(FData).substr(HandOverHeaderSize));
-    const bool told = request && ::send(FFd, HandOverTaken.data(), HandOverTaken.size(),
-                                        MSG_NOSIGNAL | MSG_DONTWAIT) ==
-                                     static_cast<ssize_t>(HandOverTaken.size());
+    const bool told = !trailing && ::send(FFd, HandOverTaken.data(), HandOverTaken.size(),
+                                          MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                                       static_cast<ssize_t>(HandOverTaken.size());
     // The hook may outlive nothing of this connection: it is called with copies.
     const THandOverActivate activate = FActivate;
+    const HandOverRequest& request = FReader.Request();
+    if (told) {
+        switch (request.Kind) {
+        case HandOverKind::Check:
+            PostCheckLists(FForm, request.Names);
+            break;
+        case HandOverKind::Digest:
+            PostDroppedNames(FForm, request.Names);
+            break;
+        }
+    }
+    const std::string token = request.ActivationToken;
     Finish();
-    if (!told)
-        return;
-    if (request->Kind == HandOverKind::Check)
-        PostCheckLists(FForm, request->Names);
-    else
-        PostDroppedNames(FForm, request->Names);
-    if (activate)
-        activate(request->ActivationToken);
+    if (told && activate)
+        activate(token);
 }
 
 class THandOverListener : public TComponent {

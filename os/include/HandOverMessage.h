@@ -10,22 +10,36 @@
 
 namespace os {
 
-// A message: the 8 bytes "KORVANE" 0x02, the payload's length as 4 bytes big-endian, then the
-// payload: the kind of batch as one byte ('D' digest the names, 'C' check them as lists), the
-// activation token and a zero byte, then every name followed by a zero byte. The first version
-// ("KORVANE" 0x01, names alone) could not say the kind: a copy that speaks it refuses this one
-// at its first bytes, so it never digests a list it was asked to check, and the later start
-// then shows the notice. The reply that says the names were taken is HandOverTaken; anything
-// refused is answered by closing the connection.
+// A hand-over carries the names of one later start on one connection, in as many frames as
+// they need. A frame: the 8 bytes "KORVANE" 0x03, the payload's length as 4 bytes big-endian,
+// then the payload: 'M' when more frames of the same hand-over follow or 'E' for its last one,
+// the kind of batch as one byte ('D' digest the names, 'C' check them as lists), the activation
+// token and a zero byte, then each name followed by a zero byte. Every frame repeats the kind and
+// the token, and holds whole names, at least one. Version 0x01 (one message, names alone) could
+// not say the kind, and 0x02 (one message with a kind, so at most HandOverMaxPayload bytes of
+// names) lost every name of a start that had more: a copy that speaks an older version refuses
+// this one at its first bytes, and the later start then tells the user its names were not
+// passed on. The reply that says the names were taken, HandOverTaken, comes once after the last
+// frame, so the running copy takes a start's names together or none of them; anything refused
+// is answered by closing the connection.
 constexpr std::size_t HandOverHeaderSize = 12;
+// The most a frame's payload holds.
 constexpr std::size_t HandOverMaxPayload = std::size_t{8} << 20;
+// The most the payloads of one hand-over hold together: far beyond what a command line can
+// name (100,000 names of 4 KiB each are 400 MiB), and a bound on what a running copy keeps for
+// one connection.
+constexpr std::size_t HandOverMaxTotal = std::size_t{1} << 30;
 // A desktop's activation tokens are a few dozen bytes; a longer one is not passed on.
 constexpr std::size_t HandOverMaxToken = 4096;
 constexpr std::string_view HandOverTaken = "taken\n";
 // Connections the running copy keeps open at once; one more is closed unread until one ends.
 constexpr int HandOverMaxConnections = 8;
 
+// What a later start asks for. A new kind needs a letter here, a place in HandOverKinds, and
+// its handling where the running copy takes the names (a switch over the kinds, which the
+// compiler checks for a missing case).
 enum class HandOverKind : char { Digest = 'D', Check = 'C' };
+constexpr HandOverKind HandOverKinds[] = {HandOverKind::Digest, HandOverKind::Check};
 
 struct HandOverRequest {
     HandOverKind Kind = HandOverKind::Digest;
@@ -37,16 +51,62 @@ struct HandOverRequest {
     bool operator==(const HandOverRequest&) const = default;
 };
 
-// The message carrying `request`; nullopt when a name is empty, relative or holds a zero byte,
-// when there are none, when the token holds a zero byte or passes HandOverMaxToken, or when the
-// payload would pass HandOverMaxPayload.
-std::optional<std::string> EncodeHandOver(const HandOverRequest& request);
-// The payload length that a message's first HandOverHeaderSize bytes announce; nullopt when
-// they are not a header of this version or announce an empty or oversized payload.
+// Where the frames of `request` end: for each frame in order, the index past its last name,
+// with frames of at most `maxPayload` bytes of payload. nullopt when the request cannot travel:
+// no names, a name that is empty, relative, holds a zero byte or does not fit in a frame of its
+// own, a token that holds a zero byte or passes HandOverMaxToken, or payloads that pass
+// HandOverMaxTotal together.
+std::optional<std::vector<std::size_t>> SplitHandOver(const HandOverRequest& request,
+                                                      std::size_t maxPayload = HandOverMaxPayload);
+// The frame that carries the names from index `begin` to `end` of `request`, as SplitHandOver
+// found them; `last` for the hand-over's last frame.
+std::string EncodeHandOverFrame(const HandOverRequest& request, std::size_t begin, std::size_t end,
+                                bool last);
+// Every frame of `request` one after the other, as they travel; nullopt as for SplitHandOver.
+std::optional<std::string> EncodeHandOver(const HandOverRequest& request,
+                                          std::size_t maxPayload = HandOverMaxPayload);
+
+// The payload length that a frame's first HandOverHeaderSize bytes announce; nullopt when they
+// are not a header of this version or announce an empty or oversized payload.
 std::optional<std::size_t> HandOverPayloadSize(std::string_view header);
-// The request of a payload; nullopt unless the kind is known, the token ends with a zero byte
-// within its bound, and every name is absolute and ends with a zero byte.
-std::optional<HandOverRequest> DecodeHandOver(std::string_view payload);
+
+struct HandOverFrame {
+    bool Last = false;
+    HandOverRequest Part; // the frame's kind, token and names
+    bool operator==(const HandOverFrame&) const = default;
+};
+// The frame of a payload; nullopt unless it says whether more follow, the kind is known, the
+// token ends with a zero byte within its bound, and there are names, each absolute and ending
+// with a zero byte.
+std::optional<HandOverFrame> DecodeHandOverFrame(std::string_view payload);
+
+// The running copy's side of one connection: takes its bytes as they arrive and joins the
+// frames into the request of one later start.
+class THandOverReader {
+public:
+    enum class TState { Reading, Whole, Refused };
+    // How many bytes Add may be given next: never past the end of the frame being read, so no
+    // byte that follows the last frame is taken.
+    std::size_t Wanted() const { return FWanted - FFrame.size(); }
+    // Takes `bytes`, at most Wanted() of them, and says where the hand-over stands: Refused for
+    // a frame that is not well formed, or whose kind or token differs from the first frame's,
+    // or payloads past HandOverMaxTotal; Whole once the last frame is in.
+    TState Add(std::string_view bytes);
+    TState State() const { return FState; }
+    // The names of every frame in order, with the kind and token; whole once State() is Whole.
+    const HandOverRequest& Request() const { return FRequest; }
+
+private:
+    TState TakeFrame();
+
+    std::string FFrame;
+    std::size_t FWanted = HandOverHeaderSize;
+    bool FHeaderRead = false;
+    std::size_t FTotal = 0;
+    std::size_t FFrames = 0;
+    HandOverRequest FRequest;
+    TState FState = TState::Reading;
+};
 
 // The channel's file name in the user's own folder: "korvane-" + the hash of the executable's
 // path + ".sock", beside the single-instance lock of the same executable.

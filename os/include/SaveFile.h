@@ -18,8 +18,13 @@ enum class SaveError {
 // link the user may follow there: in a sticky folder others may write to (such as /tmp), only
 // a link that belongs to the user or to the folder's owner, as the kernel's protected-symlinks
 // rule has it. Any other link is refused.
+// Likewise, in such a folder (sticky, and its group or everyone may write to it) a regular
+// file is replaced only when it belongs to the user or to the folder's owner, as the kernel's
+// protected-regular rule has it; anybody else's is refused.
 // The new file can be opened by nobody else until it is complete. A new file gets 0666 less the
-// umask; a replaced file keeps its mode, and its owner and group where the user may set them.
+// umask; a replaced file keeps its mode, and its owner and group where the user may set them,
+// except that in a shared sticky folder the new file is always the user's. A file that does not
+// keep the replaced file's owner loses the group's and others' write bits and the set-id bits.
 // Where the folder cannot be written but the existing file can, the file is overwritten in
 // place, once the new bytes are known to fit.
 // On any error an existing file is left exactly as it was and nothing of the attempt remains on

@@ -1,4 +1,4 @@
-// The later start's side of the hand-over channel: plain POSIX under one deadline, since the
+// The later start's side of the hand-over channel: plain POSIX under deadlines, since the
 // process has no window and no event loop to keep alive.
 #include "HandOverClient.h"
 
@@ -26,6 +26,22 @@ int MsLeft(Clock::time_point deadline) {
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
+
+// The deadline of the step under way: the patience for reaching the channel, then the quiet
+// patience from the last sign of life, never past the whole hand-over's.
+class TDeadline {
+public:
+    explicit TDeadline(const HandOverPatience& patience)
+        : FQuiet(patience.Quiet), FWhole(Clock::now() + patience.Whole),
+          FStep(std::min(Clock::now() + patience.Reach, FWhole)) {}
+    void LifeSign() { FStep = std::min(Clock::now() + FQuiet, FWhole); }
+    Clock::time_point Get() const { return FStep; }
+
+private:
+    std::chrono::milliseconds FQuiet;
+    Clock::time_point FWhole;
+    Clock::time_point FStep;
+};
 
 bool WaitFor(int fd, short events, Clock::time_point deadline) {
     pollfd pfd{fd, events, 0};
@@ -57,60 +73,75 @@ TFd Connect(const std::string& path, Clock::time_point deadline) {
     }
 }
 
-bool SendAll(int fd, std::string_view data, Clock::time_point deadline) {
+// Every byte the copy takes is a sign of life.
+HandOverResult SendAll(int fd, std::string_view data, TDeadline& deadline) {
     while (!data.empty()) {
         const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
         if (sent > 0) {
             data.remove_prefix(static_cast<std::size_t>(sent));
+            deadline.LifeSign();
         } else if (sent < 0 && errno == EINTR) {
             continue;
         } else if (sent < 0 && errno == EAGAIN) {
-            if (!WaitFor(fd, POLLOUT, deadline))
-                return false;
+            if (!WaitFor(fd, POLLOUT, deadline.Get()))
+                return HandOverResult::NoAnswer;
         } else {
-            return false;
+            return HandOverResult::Refused;
         }
     }
-    return true;
+    return HandOverResult::Taken;
 }
 
-// True when the whole reply came and says the names were taken.
-bool Taken(int fd, Clock::time_point deadline) {
+// Taken when the whole reply came and says so. What has arrived is read once more after the
+// deadline, so a reply that came just as it passed still counts.
+HandOverResult Reply(int fd, Clock::time_point deadline) {
     std::string reply;
     char buffer[16];
     while (reply.size() < HandOverTaken.size()) {
-        const ssize_t got = ::recv(fd, buffer, HandOverTaken.size() - reply.size(), 0);
+        const ssize_t got = ::recv(fd, buffer, HandOverTaken.size() - reply.size(), MSG_DONTWAIT);
         if (got > 0) {
             reply.append(buffer, static_cast<std::size_t>(got));
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else if (got < 0 && errno == EAGAIN) {
-            if (!WaitFor(fd, POLLIN, deadline))
-                return false;
+            if (MsLeft(deadline) == 0)
+                return HandOverResult::NoAnswer;
+            WaitFor(fd, POLLIN, deadline);
         } else {
-            return false;
+            return HandOverResult::Refused;
         }
     }
-    return reply == HandOverTaken;
+    return reply == HandOverTaken ? HandOverResult::Taken : HandOverResult::Refused;
 }
 
 } // namespace
 
-bool HandOver(const std::string& exeName, const HandOverRequest& request,
-              std::chrono::milliseconds patience) {
-    const auto message = EncodeHandOver(request);
-    if (!message)
-        return false;
-    const auto deadline = Clock::now() + patience;
+HandOverResult HandOver(const std::string& exeName, const HandOverRequest& request,
+                        const HandOverPatience& patience) {
+    // Each frame is made as it is sent, so no second copy of every name is held at once.
+    const auto ends = SplitHandOver(request);
+    if (!ends)
+        return HandOverResult::CannotTravel;
+    TDeadline deadline(patience);
     const TFd folder = OpenUserFolder();
     if (!folder.Valid())
-        return false;
-    const TFd fd = Connect(HandOverSocketPath(folder.Get(), HandOverSocketName(exeName)), deadline);
-    if (!fd.Valid())
-        return false;
+        return HandOverResult::Unreachable;
+    const TFd fd =
+        Connect(HandOverSocketPath(folder.Get(), HandOverSocketName(exeName)), deadline.Get());
     // Only a copy of this user's may be given the names.
-    return PeerIsThisUser(fd.Get()) && SendAll(fd.Get(), *message, deadline) &&
-           Taken(fd.Get(), deadline);
+    if (!fd.Valid() || !PeerIsThisUser(fd.Get()))
+        return HandOverResult::Unreachable;
+    deadline.LifeSign();
+    std::size_t begin = 0;
+    for (const std::size_t end : *ends) {
+        const std::string frame =
+            EncodeHandOverFrame(request, begin, end, end == request.Names.size());
+        const HandOverResult sent = SendAll(fd.Get(), frame, deadline);
+        if (sent != HandOverResult::Taken)
+            return sent;
+        begin = end;
+    }
+    return Reply(fd.Get(), deadline.Get());
 }
 
 std::string ActivationTokenFromEnvironment() {

@@ -10,32 +10,84 @@ namespace os {
 
 namespace {
 
-constexpr std::string_view Magic{"KORVANE\x02", 8};
+constexpr std::string_view Magic{"KORVANE\x03", 8};
+constexpr char More = 'M';
+constexpr char Last = 'E';
 
 bool ValidName(std::string_view name) {
     return !name.empty() && name.front() == '/' && name.find('\0') == std::string_view::npos;
 }
 
+bool KnownKind(char kind) {
+    for (const HandOverKind known : HandOverKinds)
+        if (kind == static_cast<char>(known))
+            return true;
+    return false;
+}
+
+// The bytes every frame of `request` spends before its names: the flag, the kind, the token
+// and its zero byte.
+std::size_t FrameOverhead(const HandOverRequest& request) {
+    return 3 + request.ActivationToken.size();
+}
+
 } // namespace
 
-std::optional<std::string> EncodeHandOver(const HandOverRequest& request) {
+std::optional<std::vector<std::size_t>> SplitHandOver(const HandOverRequest& request,
+                                                      std::size_t maxPayload) {
     if (request.Names.empty() || request.ActivationToken.size() > HandOverMaxToken ||
-        request.ActivationToken.find('\0') != std::string::npos)
+        request.ActivationToken.find('\0') != std::string::npos ||
+        !KnownKind(static_cast<char>(request.Kind)))
         return std::nullopt;
-    std::string payload(1, static_cast<char>(request.Kind));
+    const std::size_t overhead = FrameOverhead(request);
+    std::vector<std::size_t> ends;
+    std::size_t frame = overhead; // the payload of the frame being filled
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < request.Names.size(); ++i) {
+        const std::string& name = request.Names[i];
+        if (!ValidName(name) || overhead + name.size() + 1 > maxPayload)
+            return std::nullopt;
+        if (frame + name.size() + 1 > maxPayload) {
+            ends.push_back(i);
+            total += frame;
+            frame = overhead;
+        }
+        frame += name.size() + 1;
+    }
+    ends.push_back(request.Names.size());
+    total += frame;
+    if (total > HandOverMaxTotal)
+        return std::nullopt;
+    return ends;
+}
+
+std::string EncodeHandOverFrame(const HandOverRequest& request, std::size_t begin, std::size_t end,
+                                bool last) {
+    std::string payload{last ? Last : More, static_cast<char>(request.Kind)};
     payload += request.ActivationToken;
     payload += '\0';
-    for (const auto& name : request.Names) {
-        if (!ValidName(name) || payload.size() + name.size() + 1 > HandOverMaxPayload)
-            return std::nullopt;
-        payload += name;
+    for (std::size_t i = begin; i < end; ++i) {
+        payload += request.Names[i];
         payload += '\0';
     }
-    std::string message(Magic);
+    std::string frame(Magic);
     const auto size = static_cast<std::uint32_t>(payload.size());
     for (int shift = 24; shift >= 0; shift -= 8)
-        message += static_cast<char>((size >> shift) & 0xff);
-    return message + payload;
+        frame += static_cast<char>((size >> shift) & 0xff);
+    return frame + payload;
+}
+
+std::optional<std::string> EncodeHandOver(const HandOverRequest& request, std::size_t maxPayload) {
+    const auto ends = SplitHandOver(request, maxPayload);
+    if (!ends)
+        return std::nullopt;
+    std::string stream;
+    std::size_t begin = 0;
+    for (const std::size_t end : *ends) {
+        stream += EncodeHandOverFrame(request, begin, end, end == request.Names.size());
+        begin = end;
+    }
+    return stream;
 }
 
 std::optional<std::size_t> HandOverPayloadSize(std::string_view header) {
@@ -49,20 +101,17 @@ std::optional<std::size_t> HandOverPayloadSize(std::string_view header) {
     return size;
 }
 
-std::optional<HandOverRequest> DecodeHandOver(std::string_view payload) {
-    HandOverRequest request;
-    if (payload.empty())
+std::optional<HandOverFrame> DecodeHandOverFrame(std::string_view payload) {
+    if (payload.size() < 2 || (payload[0] != More && payload[0] != Last) || !KnownKind(payload[1]))
         return std::nullopt;
-    const char kind = payload.front();
-    if (kind != static_cast<char>(HandOverKind::Digest) &&
-        kind != static_cast<char>(HandOverKind::Check))
-        return std::nullopt;
-    request.Kind = static_cast<HandOverKind>(kind);
-    payload.remove_prefix(1);
+    HandOverFrame frame;
+    frame.Last = payload[0] == Last;
+    frame.Part.Kind = static_cast<HandOverKind>(payload[1]);
+    payload.remove_prefix(2);
     const std::size_t tokenEnd = payload.find('\0');
     if (tokenEnd == std::string_view::npos || tokenEnd > HandOverMaxToken)
         return std::nullopt;
-    request.ActivationToken = payload.substr(0, tokenEnd);
+    frame.Part.ActivationToken = payload.substr(0, tokenEnd);
     payload.remove_prefix(tokenEnd + 1);
     if (payload.empty() || payload.back() != '\0')
         return std::nullopt;
@@ -71,10 +120,48 @@ std::optional<HandOverRequest> DecodeHandOver(std::string_view payload) {
         const std::string_view name = payload.substr(0, end);
         if (!ValidName(name))
             return std::nullopt;
-        request.Names.emplace_back(name);
+        frame.Part.Names.emplace_back(name);
         payload.remove_prefix(end + 1);
     }
-    return request;
+    return frame;
+}
+
+THandOverReader::TState THandOverReader::Add(std::string_view bytes) {
+    if (FState != TState::Reading)
+        return FState;
+    if (bytes.size() > Wanted())
+        return FState = TState::Refused;
+    FFrame.append(bytes);
+    if (FFrame.size() < FWanted)
+        return FState;
+    if (FHeaderRead)
+        return FState = TakeFrame();
+    const auto payload = HandOverPayloadSize(FFrame);
+    if (!payload || *payload > HandOverMaxTotal - FTotal)
+        return FState = TState::Refused;
+    FTotal += *payload;
+    FWanted += *payload;
+    FHeaderRead = true;
+    return FState;
+}
+
+THandOverReader::TState THandOverReader::TakeFrame() {
+    auto frame = DecodeHandOverFrame(std::string_view(FFrame).substr(HandOverHeaderSize));
+    FFrame.clear();
+    FWanted = HandOverHeaderSize;
+    FHeaderRead = false;
+    if (!frame)
+        return TState::Refused;
+    if (FFrames++ == 0) {
+        FRequest.Kind = frame->Part.Kind;
+        FRequest.ActivationToken = frame->Part.ActivationToken;
+    } else if (frame->Part.Kind != FRequest.Kind ||
+               frame->Part.ActivationToken != FRequest.ActivationToken) {
+        return TState::Refused;
+    }
+    for (std::string& name : frame->Part.Names)
+        FRequest.Names.push_back(std::move(name));
+    return frame->Last ? TState::Whole : TState::Reading;
 }
 
 std::string HandOverSocketName(std::string_view exeName) {

@@ -36,13 +36,20 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-void KeepOwner(int fd, const struct stat& st) {
+// Gives the new file the replaced file's owner and group where the user may (as sed -i does)
+// and `mayGiveAway` allows another owner than the user; true when the file ends with the
+// replaced file's owner.
+bool KeepOwner(int fd, const struct stat& st, bool mayGiveAway) {
+    const bool own = st.st_uid == ::geteuid();
+    if (!own && !mayGiveAway)
+        return false;
     if (::fchown(fd, st.st_uid, st.st_gid) == 0)
-        return;
+        return true;
     // Not allowed to give the file away: the group alone, where the user is in it; failing
     // that the file stays the user's own, as a new one would be.
     if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
-        return;
+        return own;
+    return own;
 }
 
 bool WriteAllAt(int fd, const std::string& bytes) {
@@ -61,8 +68,9 @@ bool WriteAllAt(int fd, const std::string& bytes) {
 
 // The existing regular file under the name, opened for writing without following a link, or
 // none. False when something stands there that must not be replaced: a link that appeared
-// after the name was looked up, a folder, a device, a file the user may not write.
-bool OpenExisting(const TSavePlace& place, TFd& file, struct stat& st) {
+// after the name was looked up, a folder, a device, a file the user may not write, another
+// user's file in a shared sticky folder (`folder` is the folder's own status).
+bool OpenExisting(const TSavePlace& place, const struct stat& folder, TFd& file, struct stat& st) {
     if (::fstatat(place.Folder.Get(), place.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
     if (!S_ISREG(st.st_mode))
@@ -70,7 +78,8 @@ bool OpenExisting(const TSavePlace& place, TFd& file, struct stat& st) {
     file = TFd(::openat(place.Folder.Get(), place.Name.c_str(),
                         O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
-    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !MayWriteOver(folder.st_mode, folder.st_uid, opened.st_uid, ::geteuid()))
         return false;
     st = opened;
     return true;
@@ -111,12 +120,16 @@ public:
     }
     int Fd() const { return FFd.Get(); }
 
-    // Takes the replaced file's owner and group where the user may give them (as sed -i does),
-    // then the mode, which a change of owner would have cleared of its set-id bits.
-    bool Finish(const struct stat* replaced) {
-        if (replaced != nullptr)
-            KeepOwner(Fd(), *replaced);
-        const mode_t mode = replaced != nullptr ? replaced->st_mode & 07777 : NewFileMode();
+    // Takes the replaced file's owner and group where KeepOwner may give them, then the mode,
+    // which a change of owner would have cleared of its set-id bits. A file that stays the
+    // user's in place of another user's is not left writable by others, nor set-id, whatever
+    // mode the other user gave theirs.
+    bool Finish(const struct stat* replaced, bool mayGiveAway) {
+        if (replaced == nullptr)
+            return ::fchmod(Fd(), NewFileMode()) == 0;
+        mode_t mode = replaced->st_mode & 07777;
+        if (!KeepOwner(Fd(), *replaced, mayGiveAway))
+            mode &= ~(S_ISUID | S_ISGID | S_IWGRP | S_IWOTH);
         return ::fchmod(Fd(), mode) == 0;
     }
 
@@ -219,9 +232,12 @@ SaveError SaveFile(const std::string& path, const std::string& bytes) {
     TSavePlace place;
     if (!FindSavePlace(path, place))
         return SaveError::CannotCreate;
+    struct stat folder {};
+    if (::fstat(place.Folder.Get(), &folder) != 0)
+        return SaveError::CannotCreate;
     TFd existing;
     struct stat old {};
-    if (!OpenExisting(place, existing, old))
+    if (!OpenExisting(place, folder, existing, old))
         return SaveError::CannotCreate;
 
     const FileSizeSignalIgnored sizeLimitFailsTheWrite;
@@ -233,7 +249,9 @@ SaveError SaveFile(const std::string& path, const std::string& bytes) {
     }
     if (!WriteAllAt(temp.Fd(), bytes))
         return SaveError::WriteFailed;
-    if (!temp.Finish(existing.Valid() ? &old : nullptr))
+    // In a shared sticky folder the list is never handed to another user, who could then
+    // rewrite it.
+    if (!temp.Finish(existing.Valid() ? &old : nullptr, !SharedStickyFolder(folder.st_mode)))
         return SaveError::CannotCreate;
     if (!temp.Sync())
         return SaveError::WriteFailed;

@@ -61,6 +61,14 @@ bool MayFollowLink(unsigned folderMode, unsigned folderOwner, unsigned linkOwner
     return !shared || linkOwner == follower || linkOwner == folderOwner;
 }
 
+bool SharedStickyFolder(unsigned folderMode) {
+    return (folderMode & S_ISVTX) && (folderMode & (S_IWGRP | S_IWOTH));
+}
+
+bool MayWriteOver(unsigned folderMode, unsigned folderOwner, unsigned fileOwner, unsigned writer) {
+    return !SharedStickyFolder(folderMode) || fileOwner == writer || fileOwner == folderOwner;
+}
+
 // The chain is walked by descriptors: each link's text is read in the folder already opened,
 // and the next folder opened from there, so nothing can be slipped in between a check and its
 // use. Intermediate folders of a link's text are resolved by the kernel under its own rules.

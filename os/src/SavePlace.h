@@ -24,4 +24,12 @@ bool FindSavePlace(const std::string& path, TSavePlace& place);
 bool MayFollowLink(unsigned folderMode, unsigned folderOwner, unsigned linkOwner,
                    unsigned follower);
 
+// The protected-regular rule: in a folder that is sticky and writable by others than its owner
+// (its group or everyone), an existing regular file is written over only when it belongs to the
+// writer or to the folder's owner; anybody else's file there may have been planted to catch it.
+bool MayWriteOver(unsigned folderMode, unsigned folderOwner, unsigned fileOwner, unsigned writer);
+
+// Whether a folder of mode `folderMode` is sticky and writable by others than its owner.
+bool SharedStickyFolder(unsigned folderMode);
+
 } // namespace os

@@ -62,14 +62,24 @@ bool NobodyElseCanReplace(int folder) {
     return false;
 }
 
-// Opens `path` as a folder only if it is this user's own and nobody else may write into it;
-// a symbolic link is not followed. Returns the descriptor, or none with errno set.
+// Whether the user can make entries in the open folder `fd`. Its mode must say so, not only
+// the kernel, so that the folder chosen does not hang on privileges the process happens to
+// have (root may write a 0500 folder).
+bool OwnerCanWrite(int fd, const struct stat& st) {
+    constexpr mode_t Needed = S_IWUSR | S_IXUSR;
+    return (st.st_mode & Needed) == Needed && ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Opens `path` as a folder only if it is this user's own, the user can make the lock in it and
+// nobody else may write into it; a symbolic link is not followed. Returns the descriptor, or
+// none with errno set.
 TFd OpenOwnFolder(const std::string& path) {
     TFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.Valid())
         return fd;
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !OwnAndPrivate(st) || !NobodyElseCanReplace(fd.Get()))
+    if (::fstat(fd.Get(), &st) != 0 || !OwnAndPrivate(st) || !OwnerCanWrite(fd.Get(), st) ||
+        !NobodyElseCanReplace(fd.Get()))
         return Refuse(EACCES);
     return fd;
 }

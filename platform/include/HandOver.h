@@ -6,17 +6,25 @@
 #include "DroppedNames.h"
 #include "HandOverServer.h"
 
-#include <chrono>
 #include <string>
 #include <vector>
 
-// Hands `names` (absolute paths, as bytes) to the copy that listens for `exeName`, as files to
-// digest or, for THandOverKind::Check, as lists to check, with the activation token the desktop
-// gave this start (`token`, see ActivationToken); true once that copy has taken them, false
-// when none took them within `patience` or the names cannot travel (a name that is empty,
-// relative or holds a zero byte; too many bytes in all).
-bool HandOver(const std::string& exeName, THandOverKind kind, const std::vector<std::string>& names,
-              const std::string& token, std::chrono::milliseconds patience);
+enum class THandOverResult {
+    Taken,        // the running copy has every name
+    CannotTravel, // too many bytes of names for one hand-over (a name that is empty, relative
+                  // or holds a zero byte cannot travel either)
+    Unreachable,  // no copy listened in time
+    NoAnswer,     // the copy stopped reading or answering for too long
+    Refused,      // the copy would not take them (an older version of the program, say)
+};
+
+// Hands `names` (absolute paths, as bytes, any number of them) to the copy that listens for
+// `exeName`, as files to digest or, for THandOverKind::Check, as lists to check, with the
+// activation token the desktop gave this start (`token`, see ActivationToken). That copy takes
+// them all, in order, as one drop or one check, or none of them. Waits as a later start of the
+// program does: long enough for a busy copy, never for ever.
+THandOverResult HandOver(const std::string& exeName, THandOverKind kind,
+                         const std::vector<std::string>& names, const std::string& token);
 
 // The token the desktop gave this start to bring a window forward. Read it before the
 // application object exists: the X11 platform takes DESKTOP_STARTUP_ID out of the environment

@@ -2,8 +2,8 @@
 # Files named on the command line reach the checklist as a drop of those files: on the first
 # start once the window is up, and on a later start through the copy that already runs, which
 # takes them even in the middle of a batch while the later start ends with 0 and shows nothing.
-# A later start without names still shows the notice, and so does one whose names the running
-# copy cannot take in time. A copy killed with kill -9 leaves nothing that stops the next one.
+# A later start without names still shows the notice; one whose names the running copy cannot
+# take in time shows it too, saying so, and ends with 3. A copy killed with kill -9 leaves nothing that stops the next one.
 # The rows are read back through Save and compared with md5sum's list.
 #
 # usage: open_with.sh PROGRAM
@@ -34,19 +34,22 @@ hand_over() {
         e2e_fail "$name: ended with $E2E_CODE, not 0 by itself: $(cat "$E2E_TMP/$name.log")"
 }
 
-# noticed NAME ARGS...: a later start that must show the notice and end with 0 after OK.
+# noticed NAME ARGS...: a later start that must show the notice and, after OK, end with 0
+# without names, or with 3 when names it was given were not passed on (the running copy may
+# be given its whole patience first).
 noticed() {
-    local name=$1
+    local name=$1 code=0
     shift
+    [ $# = 0 ] || code=3
     e2e_start "$name" "$E2E_PROGRAM" "$@"
     local pid=$E2E_PID
-    if ! e2e_wait_window "$pid" "^$CAPTION\$"; then
+    if ! e2e_until 60 e2e_wait_window "$pid" "^$CAPTION\$"; then
         e2e_describe "$pid"
         e2e_fail "$name: no notice came up; $E2E_DESCRIPTION"
     fi
     e2e_key "$E2E_WINDOW" Return || e2e_fail "$name: could not type Return"
     e2e_wait_exit "$pid"
-    [ "$E2E_CODE" = 0 ] || e2e_fail "$name: ended with $E2E_CODE after OK, not 0"
+    [ "$E2E_CODE" = $code ] || e2e_fail "$name: ended with $E2E_CODE after OK, not $code"
 }
 
 # idle: the first copy holds no file of the test's folder open.
@@ -129,8 +132,8 @@ e2e_pass "the rows match md5sum: the first start's names, then the later start's
 noticed bare
 e2e_pass "a later start without names shows the notice and ends with 0 after OK"
 
-# --- The running copy cannot answer (stopped): after a while the notice, and the names are
-# not taken behind the user's back once it runs again.
+# --- The running copy cannot answer (stopped): after a while the notice says the names were
+# not passed on, and they are not taken behind the user's back once it runs again.
 kill -STOP "$FIRST"
 noticed stopped "$files/z.txt"
 kill -CONT "$FIRST"

@@ -104,8 +104,52 @@ e2e_wait_exit "$killed"
 as_first after-kill "$E2E_PROGRAM"
 last=$E2E_PID last_window=$E2E_WINDOW
 as_second guarded-again "$E2E_PROGRAM"
-close after-kill "$last_window" "$last"
 e2e_pass "after kill -9 a new start runs as the first and holds the guard again"
+
+# --- As many names as the command line carries: 100,000 relative names in a folder whose path
+# is over a thousand bytes, some 100 MB once made absolute, reach the running copy, each once
+# and in order, and the later start ends with 0 by itself.
+long=$E2E_TMP/names
+while [ ${#long} -lt 1000 ]; do long+=/$(printf 'l%.0s' $(seq 200)); done
+mkdir -p "$long"
+(cd "$long" && seq -f 'n%06g' 100000 | xargs touch) || e2e_fail "cannot make the names"
+mapfile -t names < <(seq -f 'n%06g' 100000)
+(cd "$long" && exec "$E2E_PROGRAM" "${names[@]}") >"$E2E_TMP/many.log" 2>&1 &
+many=$!
+E2E_PIDS+=("$many")
+e2e_until 120 e2e_ended "$many" || e2e_fail "the start with 100,000 names did not end by itself"
+wait "$many" && code=0 || code=$?
+[ "$code" = 0 ] || e2e_fail "the start with 100,000 names ended with $code: $(head -c 500 "$E2E_TMP/many.log")"
+e2e_until 300 e2e_idle "$last" "$long" || e2e_fail "the 100,000 names were not read"
+e2e_click "$last_window" $SAVE_X $SAVE_Y || e2e_fail "could not click Save"
+e2e_wait_window "$last" '^Save MD5 Value$' || e2e_fail "no Save dialog came up"
+e2e_type_into "$E2E_WINDOW" "$E2E_TMP/many" || e2e_fail "could not type into the Save dialog"
+e2e_until 60 e2e_dialog_closed "$last" 'Save MD5 Value' || e2e_fail "the Save dialog stayed"
+for name in "${names[@]}"; do printf 'd41d8cd98f00b204e9800998ecf8427e  %s\r\n' "$name"; done \
+    >"$E2E_TMP/many.expected"
+e2e_until 60 cmp -s "$E2E_TMP/many.expected" "$E2E_TMP/many.md5" ||
+    e2e_fail "the saved rows are not the 100,000 names in order: $(cmp "$E2E_TMP/many.expected" "$E2E_TMP/many.md5" 2>&1)"
+e2e_pass "100,000 names in a long folder all reach the running copy, once each and in order"
+
+# --- A copy that cannot answer (stopped): after the patience the later start says on standard
+# error and in a warning how many files were not passed on, and ends with 3 after OK.
+kill -STOP "$last"
+e2e_start stopped "$E2E_PROGRAM" "$long/n000001" "$long/n000002"
+stopped=$E2E_PID
+e2e_until 60 e2e_wait_window "$stopped" "^$CAPTION\$" || e2e_fail "no notice came up for the stopped copy"
+notice=$E2E_WINDOW
+lost='2 files were not passed on'
+timeout 30 "$LOOK" "$notice" warning "$CAPTION" "$TEXT"$'\n\n'"$lost." >"$E2E_TMP/look.log" 2>&1 ||
+    e2e_fail "the notice does not say what was lost: $(cat "$E2E_TMP/look.log")"
+grep -qx "korvane: $lost to the copy already running: it did not answer in time" \
+    "$E2E_TMP/stopped.log" || e2e_fail "standard error does not say what was lost: $(cat "$E2E_TMP/stopped.log")"
+e2e_key "$notice" Return || e2e_fail "could not type Return"
+e2e_wait_exit "$stopped"
+[ "$E2E_CODE" = 3 ] || e2e_fail "the start whose names were lost ended with $E2E_CODE, not 3"
+kill -CONT "$last"
+e2e_pass "names a stopped copy cannot take are counted as lost, and the exit code says so"
+
+close after-kill "$last_window" "$last"
 
 # Without a runtime folder the lock stays out of the shared temporary folder: what another
 # user made there under the name of the per-user folder once used does not switch the guard

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,84 +25,146 @@ HandOverRequest Request(std::vector<std::string> names, HandOverKind kind = Hand
     return request;
 }
 
+// The request read back frame by frame, as the running copy reads it: a byte at a time, so
+// every way the bytes may be cut on the way is taken.
+std::optional<HandOverRequest> ReadBack(std::string_view stream) {
+    THandOverReader reader;
+    while (!stream.empty() && reader.State() == THandOverReader::TState::Reading) {
+        const std::size_t take = std::min<std::size_t>({stream.size(), reader.Wanted(), 1});
+        reader.Add(stream.substr(0, take));
+        stream.remove_prefix(take);
+    }
+    if (reader.State() != THandOverReader::TState::Whole || !stream.empty())
+        return std::nullopt;
+    return reader.Request();
+}
+
 // Every request that can travel comes back as it was sent: the kind, the token and each name
-// byte for byte.
+// byte for byte, in order, however many frames it takes.
 TEST(HandOverMessageTest, RequestsTravelWholeOrNotAtAll) {
-    const std::string big(HandOverMaxPayload / 2, 'n');
     const std::string startup = "korvane-2345-host-korvane-0_TIME1234";
     const struct {
         const char* what;
         HandOverRequest request;
-        bool travels;
+        std::size_t maxPayload;
+        std::size_t frames; // 0: cannot travel
     } cases[] = {
-        {"one name", Request({"/a"}), true},
-        {"lists to check", Request({"/l/a.md5", "/l/b.md5"}, HandOverKind::Check), true},
-        {"with a token", Request({"/a"}, HandOverKind::Check, startup), true},
-        {"bytes that are not UTF-8, a newline", Request({"/\xff\xfe", "/x\ny", "/%41"}), true},
-        {"a token of odd bytes", Request({"/a"}, HandOverKind::Digest, "\x01\xff \n"), true},
+        {"one name", Request({"/a"}), HandOverMaxPayload, 1},
+        {"lists to check", Request({"/l/a.md5", "/l/b.md5"}, HandOverKind::Check),
+         HandOverMaxPayload, 1},
+        {"with a token", Request({"/a"}, HandOverKind::Check, startup), HandOverMaxPayload, 1},
+        {"bytes that are not UTF-8, a newline", Request({"/\xff\xfe", "/x\ny", "/%41"}),
+         HandOverMaxPayload, 1},
+        {"a token of odd bytes", Request({"/a"}, HandOverKind::Digest, "\x01\xff \n"),
+         HandOverMaxPayload, 1},
         {"the longest token",
-         Request({"/a"}, HandOverKind::Digest, std::string(HandOverMaxToken, 't')), true},
-        {"the bound exactly", Request({"/" + std::string(HandOverMaxPayload - 4, 'n')}), true},
-        {"one byte past the bound", Request({"/" + std::string(HandOverMaxPayload - 3, 'n')}),
-         false},
-        {"two halves past the bound", Request({"/" + big, "/" + big}), false},
-        {"no names", Request({}), false},
-        {"a relative name", Request({"/a", "b"}), false},
-        {"an empty name", Request({"/a", ""}), false},
-        {"a zero byte", Request({std::string("/a\0b", 4)}), false},
+         Request({"/a"}, HandOverKind::Digest, std::string(HandOverMaxToken, 't')),
+         HandOverMaxPayload, 1},
+        // A frame spends 3 bytes and the token before its names, and a zero after each.
+        {"a name that fills a frame exactly",
+         Request({"/" + std::string(HandOverMaxPayload - 5, 'n')}), HandOverMaxPayload, 1},
+        {"a name one byte too long for any frame",
+         Request({"/" + std::string(HandOverMaxPayload - 4, 'n')}), HandOverMaxPayload, 0},
+        {"two names that fill two frames", Request({"/bb", "/cc"}), 7, 2},
+        {"the token in every frame", Request({"/b", "/c", "/d"}, HandOverKind::Check, "tk"), 8, 3},
+        {"two names to a frame, one left", Request({"/b", "/c", "/d", "/e", "/f"}), 9, 3},
+        {"no names", Request({}), HandOverMaxPayload, 0},
+        {"a relative name", Request({"/a", "b"}), HandOverMaxPayload, 0},
+        {"an empty name", Request({"/a", ""}), HandOverMaxPayload, 0},
+        {"a zero byte", Request({std::string("/a\0b", 4)}), HandOverMaxPayload, 0},
         {"a token too long",
-         Request({"/a"}, HandOverKind::Digest, std::string(HandOverMaxToken + 1, 't')), false},
+         Request({"/a"}, HandOverKind::Digest, std::string(HandOverMaxToken + 1, 't')),
+         HandOverMaxPayload, 0},
         {"a zero byte in the token", Request({"/a"}, HandOverKind::Digest, std::string("t\0k", 3)),
-         false},
+         HandOverMaxPayload, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto message = EncodeHandOver(c.request);
-        ASSERT_EQ(message.has_value(), c.travels);
-        if (!message)
+        const auto ends = SplitHandOver(c.request, c.maxPayload);
+        const auto stream = EncodeHandOver(c.request, c.maxPayload);
+        ASSERT_EQ(stream.has_value(), c.frames != 0);
+        if (!stream)
             continue;
-        const std::string_view bytes(*message);
-        const auto size = HandOverPayloadSize(bytes.substr(0, HandOverHeaderSize));
-        ASSERT_TRUE(size.has_value());
-        EXPECT_EQ(*size, bytes.size() - HandOverHeaderSize);
-        EXPECT_EQ(DecodeHandOver(bytes.substr(HandOverHeaderSize)), c.request);
+        ASSERT_TRUE(ends.has_value());
+        EXPECT_EQ(ends->size(), c.frames);
+        EXPECT_EQ(ReadBack(*stream), c.request);
     }
 }
 
-// A copy that speaks the first version compares the first 8 bytes with "KORVANE" 0x01 and
-// closes the connection otherwise, before it reads a name: this version never starts so, and
-// a message of the first version is not taken either, so a list is never digested as a file.
-TEST(HandOverMessageTest, TheFirstVersionAndThisOneRefuseEachOther) {
-    const std::string firstMagic("KORVANE\x01", 8);
-    for (const HandOverKind kind : {HandOverKind::Digest, HandOverKind::Check}) {
-        const auto message = EncodeHandOver(Request({"/l/sums.md5"}, kind));
-        ASSERT_TRUE(message.has_value());
-        EXPECT_NE(message->substr(0, firstMagic.size()), firstMagic);
+// As many names as a command line can carry, made absolute in a folder of a long path: far
+// more than one frame holds, and every name arrives once, in order.
+TEST(HandOverMessageTest, ANameListOfAnySizeTravelsInFrames) {
+    const std::string folder = "/" + std::string(3000, 'f') + "/";
+    HandOverRequest request = Request({}, HandOverKind::Digest, "token");
+    for (int i = 0; i < 100000; ++i)
+        request.Names.push_back(folder + std::to_string(i));
+    const auto ends = SplitHandOver(request);
+    ASSERT_TRUE(ends.has_value());
+    EXPECT_GT(ends->size(), 30u);
+    const auto stream = EncodeHandOver(request);
+    ASSERT_TRUE(stream.has_value());
+    THandOverReader reader;
+    std::string_view rest(*stream);
+    while (!rest.empty() && reader.State() == THandOverReader::TState::Reading) {
+        const std::size_t take = std::min<std::size_t>(rest.size(), reader.Wanted());
+        reader.Add(rest.substr(0, take));
+        rest.remove_prefix(take);
     }
-    const std::string firstVersion =
-        firstMagic + std::string("\0\0\0\x0c", 4) + std::string("/l/sums.md5\0", 12);
-    EXPECT_EQ(HandOverPayloadSize(firstVersion.substr(0, HandOverHeaderSize)), std::nullopt);
+    EXPECT_EQ(reader.State(), THandOverReader::TState::Whole);
+    EXPECT_TRUE(rest.empty());
+    EXPECT_EQ(reader.Request(), request);
 }
 
-// Payloads a well-meaning later start never sends are refused whole.
-TEST(HandOverMessageTest, MalformedPayloadsAreRefused) {
+// Frames a well-meaning later start never sends are refused, and so is the whole hand-over.
+TEST(HandOverMessageTest, MalformedStreamsAreRefused) {
+    const auto frame = [](std::string_view payload) {
+        std::string f("KORVANE\x03", 8);
+        const auto size = static_cast<std::uint32_t>(payload.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            f += static_cast<char>((size >> shift) & 0xff);
+        return f + std::string(payload);
+    };
     const std::string token(HandOverMaxToken + 1, 't');
+    const std::string more(std::string("MD\0/a\0", 6));
     const struct {
         const char* what;
-        std::string payload;
+        std::string stream;
     } cases[] = {
-        {"empty", ""},
-        {"an unknown kind", std::string("X\0/a\0", 5)},
-        {"a kind alone", "C"},
-        {"no end to the token", "Ctoken"},
-        {"a token past its bound", "C" + token + std::string("\0/a\0", 4)},
-        {"a token and no name", std::string("Ct\0", 3)},
-        {"a relative name", std::string("D\0a\0", 4)},
-        {"an empty name", std::string("D\0/a\0\0", 6)},
-        {"no zero after the last name", std::string("D\0/a", 4)},
+        {"the first version", std::string("KORVANE\x01\0\0\0\x03/a\0", 15)},
+        {"the second version", std::string("KORVANE\x02\0\0\0\x05"
+                                           "D\0/a\0",
+                                           17)},
+        {"a later version", std::string("KORVANE\x04\0\0\0\x06"
+                                        "ED\0/a\0",
+                                        18)},
+        {"an empty payload", frame("")},
+        {"a length past the bound", std::string("KORVANE\x03\x00\x80\x00\x01", 12)},
+        {"the largest length", std::string("KORVANE\x03\xff\xff\xff\xff", 12)},
+        {"neither more nor last", frame(std::string("XD\0/a\0", 6))},
+        {"an unknown kind", frame(std::string("EX\0/a\0", 6))},
+        {"a flag alone", frame("E")},
+        {"no end to the token", frame("ECtoken")},
+        {"a token past its bound", frame("EC" + token + std::string("\0/a\0", 4))},
+        {"a token and no name", frame(std::string("ECt\0", 4))},
+        {"a relative name", frame(std::string("ED\0a\0", 5))},
+        {"an empty name", frame(std::string("ED\0/a\0\0", 7))},
+        {"no zero after the last name", frame(std::string("ED\0/a", 5))},
+        {"another kind in a later frame", frame(more) + frame(std::string("EC\0/b\0", 6))},
+        {"another token in a later frame", frame(more) + frame(std::string("EDt\0/b\0", 7))},
+        {"a bad frame after a good one", frame(more) + frame(std::string("ED\0b\0", 5))},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DecodeHandOver(c.payload), std::nullopt) << c.what;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadBack(c.stream), std::nullopt);
+    }
+    // Without a last frame the hand-over never becomes whole.
+    THandOverReader reader;
+    const std::string first = frame(more);
+    EXPECT_EQ(reader.Add(std::string_view(first).substr(0, HandOverHeaderSize)),
+              THandOverReader::TState::Reading);
+    EXPECT_EQ(reader.Add(std::string_view(first).substr(HandOverHeaderSize)),
+              THandOverReader::TState::Reading);
+    EXPECT_EQ(reader.Wanted(), HandOverHeaderSize);
 }
 
 // The desktop names the token XDG_ACTIVATION_TOKEN (Wayland) or DESKTOP_STARTUP_ID (X11

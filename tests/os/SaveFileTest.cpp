@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <grp.h>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -169,6 +171,130 @@ TEST_F(SaveFileTest, InASharedStickyFolderOnlyLinksTheUserMayFollowAreFollowed) 
     EXPECT_EQ(SaveFile(link, "theirs\n"), SaveError::CannotCreate);
     EXPECT_EQ(ReadBytes(target), "mine\n");
     EXPECT_EQ(Names(shared), std::vector<std::string>{"link.md5"});
+}
+
+// The protected-regular rule, case by case: only a sticky folder that others than its owner
+// may write to restricts which files are written over.
+TEST(MayWriteOverTest, OnlyASharedStickyFolderRestrictsTheFilesReplaced) {
+    constexpr unsigned Me = 1000, FolderOwner = 0, Other = 1001;
+    const struct {
+        const char* what;
+        unsigned folderMode;
+        unsigned fileOwner;
+        bool replaced;
+    } cases[] = {
+        {"own file, sticky world-writable folder", 01777, Me, true},
+        {"folder owner's file, sticky world-writable folder", 01777, FolderOwner, true},
+        {"another user's file, sticky world-writable folder", 01777, Other, false},
+        {"another user's file, sticky folder its group may write", 01770, Other, false},
+        {"another user's file, world-writable folder, not sticky", 00777, Other, true},
+        {"another user's file, sticky folder nobody else may write", 01755, Other, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(os::MayWriteOver(c.folderMode | S_IFDIR, FolderOwner, c.fileOwner, Me),
+                  c.replaced);
+    }
+}
+
+struct Status {
+    uid_t owner;
+    mode_t mode;
+    std::string bytes;
+    bool operator==(const Status&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Status& s) {
+    return out << "owner " << s.owner << ", mode " << std::oct << s.mode << std::dec << ", \""
+               << s.bytes << "\"";
+}
+
+Status StatusOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return {0, 0, "<missing>"};
+    return {st.st_uid, st.st_mode & 07777, ReadBytes(path)};
+}
+
+// SaveFile as `user` (and a group of the same number) in a child; what it said as the exit
+// code, 100 when the child could not become that user.
+int SaveAs(uid_t user, const std::string& path, const std::string& bytes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+                          ::setresuid(user, user, user) != 0))
+            ::_exit(100);
+        ::_exit(static_cast<int>(SaveFile(path, bytes)));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A folder like /tmp, where anybody may plant a file under the name a user is about to save
+// to: another user's file is refused and stays exactly as it was, and a list never ends up
+// another user's or writable by them. (Outside root, the sticky bit alone keeps a user from
+// replacing a file of someone else's there.)
+TEST_F(SaveFileTest, InASharedStickyFolderAnotherUsersFileIsNotWrittenOver) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files and saves of other users can only be made as root";
+    constexpr uid_t Nobody = 65534, Saver = 65533;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0) << "other users must reach the folder";
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        mode_t fileMode;
+        uid_t saver;
+        Status after; // "new" when saved
+    } cases[] = {
+        {"nobody's file, saved by root", 01777, 0, Nobody, 0644, 0, {Nobody, 0644, "theirs"}},
+        {"nobody's file, sticky folder of a group",
+         01770,
+         Saver,
+         Nobody,
+         0664,
+         0,
+         {Nobody, 0664, "theirs"}},
+        {"nobody's file open to all, saved by another user",
+         01777,
+         0,
+         Nobody,
+         0666,
+         Saver,
+         {Nobody, 0666, "theirs"}},
+        {"the folder owner's file, saved by root", 01770, Saver, Saver, 06664, 0, {0, 0644, "new"}},
+        {"root's own file", 01777, 0, 0, 0660, 0, {0, 0660, "new"}},
+        {"the saver's own file, its group may write",
+         01777,
+         0,
+         Saver,
+         0664,
+         Saver,
+         {Saver, 0664, "new"}},
+        {"nobody's file open to all in the saver's own folder",
+         0755,
+         Saver,
+         Nobody,
+         0666,
+         Saver,
+         {Saver, 0644, "new"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string here = folder.MakeFolder(std::to_string(&c - cases));
+        ASSERT_EQ(::chown(here.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(here.c_str(), c.folderMode), 0);
+        const std::string path = folder.Write(std::to_string(&c - cases) + "/list.md5", "theirs");
+        ASSERT_EQ(::chown(path.c_str(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        const SaveError expected =
+            c.after.bytes == "new" ? SaveError::None : SaveError::CannotCreate;
+        EXPECT_EQ(SaveAs(c.saver, path, "new"), static_cast<int>(expected));
+        EXPECT_EQ(StatusOf(path), c.after);
+        EXPECT_EQ(Names(here), std::vector<std::string>{"list.md5"});
+    }
 }
 
 ino_t InodeOf(const std::string& path) {

@@ -233,6 +233,10 @@ TEST_F(MutexTest, UnusableRuntimeFolderFallsBackToTheUsersOwnFolder) {
         {"missing", [this] { return (FRoot / "missing").string(); }},
         {"group writable", [this] { return MakeFolder("group", 0770).string(); }},
         {"world writable", [this] { return MakeFolder("world", 01777).string(); }},
+        // By its mode, so root, who could write there anyway, falls back as well.
+        {"not writable by the user", [this] { return MakeFolder("read-only", 0500).string(); }},
+        {"not searchable by the user",
+         [this] { return MakeFolder("unsearchable", 0600).string(); }},
         {"a symbolic link",
          [this] {
              fs::create_directory_symlink(MakeFolder("real", 0700), FRoot / "link");

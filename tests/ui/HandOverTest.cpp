@@ -140,14 +140,16 @@ protected:
         EXPECT_TRUE(OpenUserFolder(&folder).Valid());
         return folder + "/" + HandOverSocketName(ExeName);
     }
+    // Every frame of a hand-over, with at most `maxPayload` bytes in each.
     static std::string Message(const std::vector<std::string>& names,
                                HandOverKind kind = HandOverKind::Digest,
-                               const std::string& token = "") {
+                               const std::string& token = "",
+                               std::size_t maxPayload = HandOverMaxPayload) {
         HandOverRequest request;
         request.Kind = kind;
         request.ActivationToken = token;
         request.Names = names;
-        const auto message = EncodeHandOver(request);
+        const auto message = EncodeHandOver(request, maxPayload);
         EXPECT_TRUE(message.has_value());
         return message.value_or("");
     }
@@ -155,7 +157,10 @@ protected:
     static bool HandOverInChild(const std::vector<std::string>& names,
                                 THandOverKind kind = THandOverKind::Digest) {
         return InChild([&] {
-                   return HandOver(ExeName, kind, names, ActivationToken(), Patience) ? 0 : 1;
+                   return HandOver(ExeName, kind, names, ActivationToken()) ==
+                                  THandOverResult::Taken
+                              ? 0
+                              : 1;
                }) == 0;
     }
     void ExpectUntouched() {
@@ -299,9 +304,13 @@ TEST_F(HandOverTest, MalformedMessagesAreRefusedWithoutEffect) {
     ASSERT_TRUE(ListenForHandOver(form, ExeName));
     const std::string a = File("a.txt"), b = File("b.txt");
     const std::string valid = Message({a, b});
-    const std::string magic("KORVANE\x02", 8);
-    // A payload starts with the kind and the activation token, here none.
-    const std::string digest("D\0", 2);
+    const std::string magic("KORVANE\x03", 8);
+    // A payload starts with the mark of the last frame, the kind and the activation token,
+    // here none.
+    const std::string digest("ED\0", 3);
+    // The first of two frames, and the second alone.
+    const std::string first = Message({a, b}, HandOverKind::Digest, "", a.size() + 4);
+    const std::string second = first.substr(HandOverHeaderSize + a.size() + 4);
     const auto header = [&](std::uint32_t size) {
         std::string h = magic;
         for (int shift = 24; shift >= 0; shift -= 8)
@@ -317,8 +326,14 @@ TEST_F(HandOverTest, MalformedMessagesAreRefusedWithoutEffect) {
     } cases[] = {
         {"not a header", "GET / HTTP/1.0\r\n\r\n"},
         {"the first version", std::string("KORVANE\x01", 8) + valid.substr(8)},
-        {"a later version", std::string("KORVANE\x03", 8) + valid.substr(8)},
-        {"an unknown kind", withPayload(std::string("X\0", 2) + a + '\0')},
+        {"the second version", std::string("KORVANE\x02", 8) + valid.substr(8)},
+        {"a later version", std::string("KORVANE\x04", 8) + valid.substr(8)},
+        {"an unknown kind", withPayload(std::string("EX\0", 3) + a + '\0')},
+        {"neither more nor last", withPayload(std::string("XD\0", 3) + a + '\0')},
+        {"a first frame alone", first.substr(0, HandOverHeaderSize + a.size() + 4)},
+        {"the last frame twice", first + second},
+        {"another kind in the last frame",
+         first.substr(0, HandOverHeaderSize + a.size() + 4) + Message({b}, HandOverKind::Check)},
         {"an empty payload", header(0)},
         {"one byte past the bound", header(static_cast<std::uint32_t>(HandOverMaxPayload + 1))},
         {"the largest length", header(0xffffffffu)},
@@ -326,7 +341,7 @@ TEST_F(HandOverTest, MalformedMessagesAreRefusedWithoutEffect) {
         {"a good name, then a relative one", withPayload(digest + a + '\0' + "b.txt" + '\0')},
         {"a good name, then an empty one", withPayload(digest + a + '\0' + '\0')},
         {"no zero after the last name", withPayload(digest + a)},
-        {"no end to the token", withPayload("Ctoken")},
+        {"no end to the token", withPayload("ECtoken")},
         {"bytes after the message", valid + "x"},
         {"cut short", valid.substr(0, valid.size() - 3)},
         {"a header cut short", valid.substr(0, 7)},
@@ -346,6 +361,39 @@ TEST_F(HandOverTest, MalformedMessagesAreRefusedWithoutEffect) {
     EXPECT_EQ(good.Answer(), std::string(HandOverTaken));
     ProcessDrops();
     EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("a.txt"), Digested("b.txt")}));
+}
+
+// A start's names in several frames are one drop: every name once, in order, counted
+// together.
+TEST_F(HandOverTest, TheFramesOfOneStartAreOneDrop) {
+    ASSERT_TRUE(ListenForHandOver(form, ExeName));
+    const std::string x = File("x"), y = File("y"), z = File("z");
+    RawClient client(SocketPath());
+    client.Send(Message({x, y, z}, HandOverKind::Digest, "", x.size() + 4));
+    EXPECT_EQ(client.Answer(), std::string(HandOverTaken));
+    ProcessDrops();
+    EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("x"), Digested("y"), Digested("z")}));
+    ExpectCells("Sum is 3 Files", "Operated 3 Files", "Completed");
+}
+
+// The probe's case, grown: far more names than one frame held, each made absolute in a folder
+// of a long path, all arrive from a real later start, once each and in order.
+TEST_F(HandOverTest, AHundredThousandNamesInALongFolderAllArrive) {
+    std::string folder = files.Root();
+    while (folder.size() < 1000)
+        folder += "/" + std::string(200, 'l');
+    std::vector<std::string> names;
+    for (int i = 0; i < 100000; ++i)
+        names.push_back(folder + "/" + std::to_string(i));
+    ASSERT_TRUE(ListenForHandOver(form, ExeName));
+    EXPECT_TRUE(HandOverInChild(names));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->checkLv->Items()->Count() == 100000; }, 120000));
+    ProcessDrops();
+    const auto* items = form->checkLv->Items();
+    ASSERT_EQ(items->Count(), 100000);
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_EQ((*items)[i]->Caption(), names[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(form->Label1->Caption(), "Sum is 100000 Files");
 }
 
 // Connections that say nothing take a bounded number of places; one more is closed unread,
