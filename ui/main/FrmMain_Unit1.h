@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,8 +136,9 @@ extern TMainForm* MainForm;
 // A count as the status cells write it: "3 Files", the word staying plural also for 1.
 std::string FilesText(long long count);
 
-// The clipboard holds one MD5 digest: 32 hexadecimal digits in either case, blanks around them.
-bool ClipboardHoldsDigest();
+// The one MD5 digest that `text` holds, as lowercase hex: 32 hexadecimal digits in either case,
+// blanks around them; nullopt for any other text.
+std::optional<std::string> DigestInText(const std::string& text);
 
 // The executable's folder without its final '/', the root staying "/".
 std::string SaveDialogInitialDir(const std::string& exeName);
