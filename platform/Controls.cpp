@@ -9,6 +9,9 @@
 #include "qt/Peers.h"
 
 #include <QAbstractScrollArea>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QShortcut>
 #include <QWidget>
 
 TControl::TControl(TComponent* AOwner)
@@ -119,6 +122,14 @@ void TControl::SetPopupMenu(TPopupMenu* menu) {
                          FPopupMenu->PopupComponent = this;
                          FPopupMenu->Popup(g.x(), g.y());
                      });
+    // Shift+F10 is the menu key's other half: it asks for the menu as that key does, at the
+    // place the focused widget gives for its cursor.
+    auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), widget, [widget] {
+        const QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
+        QCoreApplication::sendEvent(widget, &event);
+    });
+    shiftF10->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void TControl::SetCursor(TCursor cursor) {

@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 #include "qt/Bridge.h"
 #include "qt/Handles.h"
+#include "qt/Paint.h"
 #include "qt/Peers.h"
 
 #include <QBitmap>
@@ -20,8 +21,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), ToQColor(FShape->BrushColor));
-        p.setPen(ToQColor(FShape->PenColor));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        DrawFrame(p, rect(), ToQColor(FShape->PenColor));
     }
 
 private:

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QPainter>
+#include <QShortcut>
+#include <initializer_list>
 
 namespace {
 
@@ -49,20 +51,25 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), ToQColor(FBox->Color()));
+        // Disabled, the box takes the face of the control around it and every line goes grey,
+        // as the classic desktop draws a control that does not answer.
+        const bool on = isEnabled();
+        const QColor grey = ToQColor(clBtnShadow);
         const int side = 11;
         const QRect box(1, (height() - side) / 2, side, side);
-        const TColor face = isDown()       ? FBox->ColorDown
+        const TColor face = !on            ? FBox->Color()
+                            : isDown()     ? FBox->ColorDown
                             : underMouse() ? FBox->ColorFocused
                                            : clWhite;
         p.fillRect(box, ToQColor(face));
-        p.setPen(ToQColor(FBox->ColorBorder));
+        p.setPen(on ? ToQColor(FBox->ColorBorder) : grey);
         p.drawRect(box.adjusted(0, 0, -1, -1));
         if (isChecked()) {
-            p.setPen(QPen(ToQColor(FBox->ColorCheck), 2));
+            p.setPen(QPen(on ? ToQColor(FBox->ColorCheck) : grey, 2));
             p.drawPolyline(QPolygon({box.topLeft() + QPoint(2, 5), box.topLeft() + QPoint(4, 8),
                                      box.topLeft() + QPoint(8, 2)}));
         }
-        p.setPen(ToQColor(FBox->Font().Color));
+        p.setPen(on ? ToQColor(FBox->Font().Color) : grey);
         p.setFont(font());
         p.drawText(rect().adjusted(side + 5, 0, 0, 0), Qt::AlignVCenter | Qt::TextShowMnemonic,
                    text());
@@ -84,6 +91,33 @@ TFlatSpeedButton::TFlatSpeedButton(TComponent* AOwner) : TControl(AOwner) {
     w->setFocusPolicy(Qt::NoFocus);
     QObject::connect(w, &QAbstractButton::clicked, [this] { DoClick(); });
     SetQtWidget(this, w);
+}
+
+namespace {
+
+// Each key of `keys` clicks `button` while its window is active; none of them once `on` is false.
+void ClickOnKeys(QAbstractButton* button, const char* name, std::initializer_list<int> keys,
+                 bool on) {
+    for (QShortcut* old : button->findChildren<QShortcut*>(name, Qt::FindDirectChildrenOnly))
+        delete old;
+    if (!on)
+        return;
+    for (const int key : keys) {
+        auto* shortcut = new QShortcut(
+            QKeySequence(key), button, [button] { button->click(); }, Qt::WindowShortcut);
+        shortcut->setObjectName(name);
+    }
+}
+
+} // namespace
+
+void TFlatSpeedButton::SetDefault(bool value) {
+    ClickOnKeys(static_cast<QAbstractButton*>(QtWidget(this)), "default",
+                {Qt::Key_Return, Qt::Key_Enter}, value);
+}
+
+void TFlatSpeedButton::SetCancel(bool value) {
+    ClickOnKeys(static_cast<QAbstractButton*>(QtWidget(this)), "cancel", {Qt::Key_Escape}, value);
 }
 
 void TFlatSpeedButton::CaptionChanged() {

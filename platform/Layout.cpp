@@ -209,6 +209,10 @@ struct Loader {
             return true; // labels are always transparent
         if (auto* b = dynamic_cast<TFlatCheckBox*>(c); b && key == "Checked")
             return b->SetChecked(v.toBool()), true;
+        if (auto* b = dynamic_cast<TFlatSpeedButton*>(c); b && key == "Default")
+            return b->SetDefault(v.toBool()), true;
+        if (auto* b = dynamic_cast<TFlatSpeedButton*>(c); b && key == "Cancel")
+            return b->SetCancel(v.toBool()), true;
         if (auto* g = dynamic_cast<TFlatGauge*>(c); g && key == "Progress")
             return g->SetProgress(v.toInt()), true;
         if (auto* l = dynamic_cast<TListView*>(c); l && key == "Columns") {

@@ -32,7 +32,7 @@ public:
             return {};
         const TListItem* item = (*FView->Items())[index.row()];
         if (role != Qt::DisplayRole)
-            return Look(const_cast<TListItem*>(item), role);
+            return Look(const_cast<TListItem*>(item), index.column(), role);
         if (index.column() == 0)
             return ToQString(item->Caption());
         const int sub = index.column() - 1;
@@ -110,17 +110,21 @@ public:
     }
 
 private:
-    QVariant Look(TListItem* item, int role) const {
+    QVariant Look(TListItem* item, int column, int role) const {
         if (role == Qt::ForegroundRole && FView->OnItemColor) {
             const TColor font = FView->Font().Color;
             TColor color = font;
             FView->OnItemColor(FView, item, color);
             return color == font ? QVariant() : QVariant(QBrush(ToQColor(color)));
         }
-        if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) &&
-            FView->OnInfoTip) {
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
             std::string tip;
-            FView->OnInfoTip(FView, item, tip);
+            if (FView->OnInfoTip)
+                FView->OnInfoTip(FView, item, tip);
+            // The caption is cut where its column ends, and a long path loses its file name
+            // there; its cell's tip gives it whole.
+            if (column == 0)
+                tip = tip.empty() ? item->Caption() : item->Caption() + "\n" + tip;
             return tip.empty() ? QVariant() : QVariant(ToQString(tip));
         }
         return {};

@@ -82,7 +82,8 @@ private:
 };
 
 // A row's tooltip, which screen readers are also told as the description of each of its cells;
-// left empty, the row has none.
+// left empty, the row has none. The first cell's tip and description begin with the row's whole
+// caption, on a line of its own, whatever the handler gives.
 using TLVInfoTipEvent = std::function<void(TObject* Sender, TListItem* Item, std::string& InfoTip)>;
 // The colour of a row's texts; left as it comes, the list's font colour.
 using TLVItemColorEvent = std::function<void(TObject* Sender, TListItem* Item, TColor& Color)>;

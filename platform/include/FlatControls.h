@@ -12,6 +12,10 @@ public:
     TColor ColorBorder = RGB(160, 150, 131);
     TColor ColorHighLight = clWhite;
     TColor ColorShadow = clBlack;
+    // Return and Enter (a default button) or Escape (a cancel button) click it wherever the
+    // focus is in its window, as they press a dialog's OK and Cancel.
+    void SetDefault(bool value);
+    void SetCancel(bool value);
 
 protected:
     // A '&' marks the accelerator letter: Alt with it clicks the button.

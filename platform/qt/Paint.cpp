@@ -5,6 +5,13 @@
 #include <QPainter>
 #include <QPolygon>
 
+void DrawFrame(QPainter& p, const QRect& r, QColor color) {
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), color);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), color);
+}
+
 void DrawEdge(QPainter& p, const QRect& r, EdgeKind kind, QColor light, QColor dark) {
     const QColor topLeft = kind == EdgeKind::Raised ? light : dark;
     const QColor bottomRight = kind == EdgeKind::Raised ? dark : light;

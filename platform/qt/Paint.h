@@ -10,6 +10,10 @@ class QPainter;
 
 enum class EdgeKind { Raised, Sunken };
 
+// A one-pixel outline just inside `r`, as four filled strips: at any scale each side covers
+// the device pixels of its own logical pixel, where a pen's line would straddle its edge.
+void DrawFrame(QPainter& p, const QRect& r, QColor color);
+
 // A 1-pixel edge: light at top and left and dark at bottom and right when raised, the other
 // way round when sunken.
 void DrawEdge(QPainter& p, const QRect& r, EdgeKind kind, QColor light = Qt::white,

@@ -45,6 +45,26 @@ TEST_F(ListViewTest, RowsCountAtOnceAndTheViewCatchesUp) {
     EXPECT_EQ(Shown(4, 1), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
+// However narrow the column, the caption's cell tells the whole caption in its tooltip and to
+// a screen reader; a tip of the list's own follows it there and stands alone in the other cells.
+TEST_F(ListViewTest, TheFirstCellsTipGivesTheWholeCaption) {
+    const std::string path = "/" + std::string(300, 'd') + "/the file's name.iso";
+    TListItem* row = Append(path);
+    row->SubItems.Add("d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Model()->rowCount() == 1; }));
+    const auto tips = [&](int column) {
+        const QModelIndex cell = Model()->index(0, column);
+        const QVariant tip = Model()->data(cell, Qt::ToolTipRole);
+        EXPECT_EQ(tip, Model()->data(cell, Qt::AccessibleDescriptionRole)) << column;
+        return tip.isValid() ? tip.toString().toStdString() : std::string("(none)");
+    };
+    EXPECT_EQ(tips(0), path);
+    EXPECT_EQ(tips(1), "(none)");
+    list->OnInfoTip = [](TObject*, TListItem*, std::string& tip) { tip = "Failed"; };
+    EXPECT_EQ(tips(0), path + "\nFailed");
+    EXPECT_EQ(tips(1), "Failed");
+}
+
 // The selection is the view's: asking for it brings the view up to date first.
 TEST_F(ListViewTest, ANewRowCanBeSelectedAtOnce) {
     Append("first");

@@ -315,6 +315,20 @@ TEST_F(AboutTest, OkAndTheCloseGlyphBothClose) {
     }
 }
 
+// Return, Enter and Escape close the box from the keyboard as Ok does.
+TEST_F(AboutTest, ReturnAndEscapePressOk) {
+    ShowMain();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        ShowAbout([&] {
+            QWidget* box = QtWidget(AboutForm);
+            box->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+            QTest::keyClick(box, key);
+        });
+    }
+}
+
 QImage PictureOf(TImage* image) {
     return QtPixmap(image).toImage();
 }

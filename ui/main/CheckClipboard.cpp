@@ -2,6 +2,7 @@
 // selected row, or against every digested row to find the file that has it.
 #include "CheckRow.h"
 #include "Clipbrd.h"
+#include "Dialogs.h"
 #include "DigestCore.h"
 #include "FrmMain_Unit1.h"
 #include "ListParser.h"
@@ -11,12 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace {
-
-// The clipboard's digest as lowercase text, when it holds one digest and nothing else but
-// blanks around it.
-std::optional<std::string> ClipboardDigest() {
-    const std::string text = Clipboard()->AsText();
+std::optional<std::string> DigestInText(const std::string& text) {
     const std::string_view blanks = " \t\r\n";
     const std::size_t first = text.find_first_not_of(blanks);
     if (first == std::string::npos)
@@ -30,16 +26,14 @@ std::optional<std::string> ClipboardDigest() {
     return std::string(hex);
 }
 
-} // namespace
-
-bool ClipboardHoldsDigest() {
-    return ClipboardDigest().has_value();
-}
-
 void TMainForm::nCheckClipboardClick(TObject*) {
-    const std::optional<std::string> wanted = ClipboardDigest();
-    if (!wanted)
+    // The menu was enabled from the formats offered alone; only now is the text fetched.
+    const std::optional<std::string> wanted = DigestInText(Clipboard()->AsText());
+    if (!wanted) {
+        MessageDlg("The clipboard holds no MD5 digest.", TMsgDlgType::mtInformation,
+                   {TMsgDlgBtn::mbOK}, 0);
         return;
+    }
     TListItems* items = checkLv->Items();
     TListItem* selected = checkLv->Selected();
     std::vector<TListItem*> rows;

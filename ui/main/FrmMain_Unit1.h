@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,9 @@ std::string FilesText(long long count);
 // A batch that stopped on an error: "Stopped, 3 Files Not Read".
 std::string StoppedText(std::size_t unreached);
 
-// The clipboard holds one MD5 digest: 32 hexadecimal digits in either case, blanks around them.
-bool ClipboardHoldsDigest();
+// The one MD5 digest that `text` holds, as lowercase hex: 32 hexadecimal digits in either case,
+// blanks around them; nullopt for any other text.
+std::optional<std::string> DigestInText(const std::string& text);
 
 // The executable's folder without its final '/', the root staying "/".
 std::string SaveDialogInitialDir(const std::string& exeName);

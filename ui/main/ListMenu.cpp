@@ -1,3 +1,4 @@
+#include "Clipbrd.h"
 #include "FrmMain_Unit1.h"
 
 namespace {
@@ -17,7 +18,9 @@ void TMainForm::PopupMenu1Popup(TObject*) {
     nSaveMD5Value->SetEnabled(hasRows);
     nClearAll->SetEnabled(hasRows);
     nClearSelected->SetEnabled(hasRows && checkLv->SelCount() > 0);
-    nCheckClipboard->SetEnabled(ClipboardHoldsDigest());
+    // Asked of the formats the clipboard offers, with a short bound: pulling the text itself
+    // would hold the window for as long as its owner takes to send it, or for ever.
+    nCheckClipboard->SetEnabled(Clipboard()->HasText());
 }
 
 void TMainForm::nClearAllClick(TObject*) {
