@@ -53,7 +53,9 @@ public:
 
     // `handOverAt`: when no file waits for a lane and no more than this many lanes are still
     // reading, they finish in the scalar engine; with 1 or more, a batch of one file never
-    // enters the lanes.
+    // enters the lanes. Measured (bench/README.md), one lane of 32 digests about 260 MB/s and
+    // one of 8 with AVX2 about 220 MB/s, against some 650 MB/s for the scalar engine: two busy
+    // lanes are slower than the scalar engine, three about as fast.
     explicit LaneManager(LaneKernel kernel = BestLaneKernel(), unsigned handOverAt = 2);
 
     LaneKernel Kernel() const { return lanes_.Kernel(); }
