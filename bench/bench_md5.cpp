@@ -1,6 +1,8 @@
-// MD5Update against OpenSSL's MD5 over the same buffers in the same run. run_md5_bench.sh turns
-// the pair of rates per size into a ratio.
+// MD5Update against OpenSSL's MD5 over the same buffers in the same run, and the multi-buffer
+// kernels, each lane a buffer of its own, against the same OpenSSL rate on one core.
+// run_md5_bench.sh turns the rates per size into ratios.
 #include "Key.h"
+#include "KeyLanes.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -8,13 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-std::vector<unsigned char> MakeInput(std::size_t size) {
+std::vector<unsigned char> MakeInput(std::size_t size, std::uint32_t seed = 0x9e3779b9u) {
     std::vector<unsigned char> data(size);
-    std::uint32_t x = 0x9e3779b9u;
+    std::uint32_t x = seed;
     for (auto& byte : data) {
         x ^= x << 13;
         x ^= x >> 17;
@@ -59,6 +62,45 @@ void BM_OpenSSL(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
+// Every lane hashes a whole buffer of its own per iteration, from the first block to the digest,
+// as the scalar runs do; the rate counts the bytes of all lanes.
+void BM_Lanes(benchmark::State& state, LaneKernel kernel) {
+    KeyLanes lanes(kernel);
+    if (lanes.Kernel() != kernel) {
+        state.SkipWithError("this machine does not run the kernel");
+        return;
+    }
+    const auto size = static_cast<std::size_t>(state.range(0));
+    std::vector<std::vector<unsigned char>> inputs;
+    const unsigned char* data[KeyLanes::MaxLanes] = {};
+    std::size_t blocks[KeyLanes::MaxLanes] = {};
+    unsigned char finals[KeyLanes::MaxLanes][2 * KeyLanes::BlockSize];
+    const unsigned char* finalData[KeyLanes::MaxLanes] = {};
+    std::size_t finalBlocks[KeyLanes::MaxLanes] = {};
+    for (unsigned lane = 0; lane < lanes.Lanes(); ++lane) {
+        inputs.push_back(MakeInput(size, 0x9e3779b9u + lane));
+        data[lane] = inputs.back().data();
+        blocks[lane] = size / KeyLanes::BlockSize;
+        finalData[lane] = finals[lane];
+    }
+    const std::size_t tail = size % KeyLanes::BlockSize;
+    unsigned char digest[16];
+    for (auto _ : state) {
+        for (unsigned lane = 0; lane < lanes.Lanes(); ++lane)
+            lanes.Init(lane);
+        lanes.Update(data, blocks);
+        for (unsigned lane = 0; lane < lanes.Lanes(); ++lane)
+            finalBlocks[lane] = lanes.Pad(lane, data[lane] + size - tail, tail, finals[lane]);
+        lanes.Update(finalData, finalBlocks);
+        for (unsigned lane = 0; lane < lanes.Lanes(); ++lane) {
+            lanes.Digest(lane, digest);
+            benchmark::DoNotOptimize(digest);
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0) *
+                            lanes.Lanes());
+}
+
 } // namespace
 
 // Large buffers only: the file routine feeds 4 KiB and 32 KiB chunks, and the per-message set-up
@@ -68,6 +110,14 @@ int main(int argc, char** argv) {
     for (const std::int64_t size : {4 << 10, 64 << 10, 1 << 20, 16 << 20}) {
         benchmark::RegisterBenchmark("MD5/Korvane", BM_Korvane)->Arg(size);
         benchmark::RegisterBenchmark("MD5/OpenSSL", BM_OpenSSL)->Arg(size);
+        // Many buffers of 16 MiB at once would measure the memory more than the kernels.
+        if (size > (1 << 20))
+            continue;
+        for (const LaneKernel kernel :
+             {LaneKernel::Avx2, LaneKernel::Avx512, LaneKernel::Avx512x2, LaneKernel::Scalar}) {
+            const std::string name = std::string("MD5/Lanes-") + LaneKernelName(kernel);
+            benchmark::RegisterBenchmark(name.c_str(), BM_Lanes, kernel)->Arg(size);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
