@@ -59,7 +59,7 @@ TEST_F(BatchReentryTest, ADropQueuedDuringAnOpenBatchLandsBetweenItsRows) {
     ClickOpen();
     EXPECT_EQ(Rows(form), AllDigested({"a", "y", "x", "b", "c"}));
     EXPECT_EQ(form->Label1->Caption(), "Sum is 5 Files");
-    EXPECT_EQ(form->Label2->Caption(), "Operated 2 Files");
+    EXPECT_EQ(form->Label2->Caption(), "Operated 3 Files") << "the outer batch's count came back";
     EXPECT_EQ(form->Label3->Caption(), "Completed");
 }
 
@@ -71,7 +71,7 @@ TEST_F(BatchReentryTest, ASecondOpenBatchRunsToItsEndInsideTheFirst) {
     EXPECT_EQ(user.Runs(), 2);
     EXPECT_EQ(Rows(form), AllDigested({"a", "c", "d", "e", "b"}));
     EXPECT_EQ(form->Label1->Caption(), "Sum is 5 Files");
-    EXPECT_EQ(form->Label2->Caption(), "Operated 3 Files");
+    EXPECT_EQ(form->Label2->Caption(), "Operated 2 Files") << "the outer batch's count came back";
     EXPECT_EQ(form->Label3->Caption(), "Completed");
 }
 
@@ -80,7 +80,7 @@ TEST_F(BatchReentryTest, ADropQueuedBehindADropRunsInsideIt) {
     EXPECT_TRUE(SendDrop(form, UriList(Files({"x"}))));
     ProcessDrops();
     EXPECT_EQ(Rows(form), AllDigested({"a", "x", "b"}));
-    EXPECT_EQ(form->Label2->Caption(), "Operated 1 Files");
+    EXPECT_EQ(form->Label2->Caption(), "Operated 2 Files") << "the outer drop's count came back";
 }
 
 // Clear All and Clear Selected handled at the moment the batch waits on the event loop.

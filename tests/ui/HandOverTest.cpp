@@ -455,7 +455,7 @@ TEST_F(HandOverTest, NamesArrivingDuringABatchComeInAsADropWould) {
     const auto x = std::find(rows.begin(), rows.end(), Digested("x"));
     ASSERT_NE(x, rows.end());
     EXPECT_EQ(*std::next(x), Digested("y"));
-    EXPECT_EQ(form->Label2->Caption(), "Operated 2 Files");
+    EXPECT_EQ(form->Label2->Caption(), "Operated 3 Files") << "the outer batch's count came back";
 }
 
 // The socket is the user's alone from the moment it exists, whatever the umask; and should
