@@ -35,7 +35,9 @@ int WinMain(const TCommandLine& line, const std::string& token) {
         if (lockError == ERROR_ALREADY_EXISTS) {
             // Names go to the running copy; without names, or when it does not take them in
             // time, the user is told as before.
-            const THandOverKind kind = line.Check ? THandOverKind::Check : THandOverKind::Digest;
+            const THandOverKind kind = line.Check       ? THandOverKind::Check
+                                       : line.Recursive ? THandOverKind::Folder
+                                                        : THandOverKind::Digest;
             if (files.empty() || !HandOver(exeName, kind, files, token, HandOverPatience))
                 Application->MessageBox(AlreadyRunningText, AlreadyRunningCaption,
                                         MB_OK | MB_ICONINFORMATION);
@@ -53,9 +55,11 @@ int WinMain(const TCommandLine& line, const std::string& token) {
             ListenForHandOver(MainForm, exeName,
                               [](const std::string& token) { ActivateWindow(MainForm, token); });
         // Handled once the loop runs, after the window is shown, as a drop of these files or
-        // as a check of these lists.
+        // as a check of these lists, or as a walk of these folders.
         if (line.Check)
             PostCheckLists(MainForm, files);
+        else if (line.Recursive)
+            PostDigestFolders(MainForm, files);
         else if (!files.empty())
             PostDroppedNames(MainForm, files);
         Application->Run();

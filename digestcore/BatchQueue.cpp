@@ -128,12 +128,15 @@ void BatchQueue::Run(std::unique_ptr<Batch> batch) {
         std::rethrow_exception(std::exchange(FError, nullptr));
 }
 
-// One move of the top batch; false when it waits for a reader's report.
+// One move of the top batch; false when it waits for a reader's report or for names.
 bool BatchQueue::Step() {
     Level& level = FStack.back();
     if (level.begun)
         return StepItem(level);
+    const bool growing = level.batch->Growing();
     if (level.next == level.batch->Count()) {
+        if (growing)
+            return false;
         EndTop();
         return true;
     }

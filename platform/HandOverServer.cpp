@@ -131,6 +131,8 @@ void TConnection::Take() {
         return;
     if (request->Kind == HandOverKind::Check)
         PostCheckLists(FForm, request->Names);
+    else if (request->Kind == HandOverKind::Folder)
+        PostDigestFolders(FForm, request->Names);
     else
         PostDroppedNames(FForm, request->Names);
     if (activate)

@@ -25,7 +25,9 @@ constexpr std::string_view HandOverTaken = "taken\n";
 // Connections the running copy keeps open at once; one more is closed unread until one ends.
 constexpr int HandOverMaxConnections = 8;
 
-enum class HandOverKind : char { Digest = 'D', Check = 'C' };
+// 'R' walks each name as a folder and digests every file below it. A copy that does not know a
+// kind refuses the message, as it refuses another version, and the later start shows the notice.
+enum class HandOverKind : char { Digest = 'D', Check = 'C', Folder = 'R' };
 
 struct HandOverRequest {
     HandOverKind Kind = HandOverKind::Digest;

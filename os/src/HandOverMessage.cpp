@@ -55,7 +55,8 @@ std::optional<HandOverRequest> DecodeHandOver(std::string_view payload) {
         return std::nullopt;
     const char kind = payload.front();
     if (kind != static_cast<char>(HandOverKind::Digest) &&
-        kind != static_cast<char>(HandOverKind::Check))
+        kind != static_cast<char>(HandOverKind::Check) &&
+        kind != static_cast<char>(HandOverKind::Folder))
         return std::nullopt;
     request.Kind = static_cast<HandOverKind>(kind);
     payload.remove_prefix(1);

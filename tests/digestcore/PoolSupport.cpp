@@ -155,6 +155,7 @@ public:
     bool Stands(std::size_t index) const override { return FBatch.Stands(index); }
     void Finish(std::size_t index, const char* digest) override { FBatch.Finish(index, digest); }
     void End() override { FBatch.End(); }
+    bool Growing() override { return FBatch.Growing(); }
 
 private:
     digestcore::Batch& FBatch;

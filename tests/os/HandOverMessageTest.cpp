@@ -35,6 +35,7 @@ TEST(HandOverMessageTest, RequestsTravelWholeOrNotAtAll) {
         {"one name", Request({"/a"}), true},
         {"lists to check", Request({"/l/a.md5", "/l/b.md5"}, HandOverKind::Check), true},
         {"with a token", Request({"/a"}, HandOverKind::Check, startup), true},
+        {"folders to walk", Request({"/d", "/e f/\xff"}, HandOverKind::Folder), true},
         {"bytes that are not UTF-8, a newline", Request({"/\xff\xfe", "/x\ny", "/%41"}), true},
         {"a token of odd bytes", Request({"/a"}, HandOverKind::Digest, "\x01\xff \n"), true},
         {"the longest token",

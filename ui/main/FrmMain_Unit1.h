@@ -93,6 +93,11 @@ public:
     void WMCheckLists(TMessage& Message);
     // One check batch: a row per MD5 line of the list, each file digested and compared.
     void CheckList(const std::string& listPath);
+    // Digests each folder that the message carries, in turn, as a batch of its own.
+    void WMDigestFolders(TMessage& Message);
+    // One folder batch: every regular file below `root`, in byte order of the path, the rows
+    // coming as a walk off the window's thread finds them.
+    void DigestFolder(const std::string& root);
 
     // 0 with the file's digest text in FDigestText, or -1 when the file was not digested.
     int DigestFile(const char* path);
