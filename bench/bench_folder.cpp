@@ -4,13 +4,11 @@
 //   bench_folder [--folder DIR] [--folders N] [--files N] [--size BYTES] [--reps N]
 // The files (by default 100,000 of 4 KiB under 1,000 sub-folders) are made once and kept.
 #include "BenchFiles.h"
+#include "BenchWindow.h"
 #include "CheckLists.h"
 #include "FrmMain_Unit1.h"
-#include "qt/Handles.h"
 
 #include <QApplication>
-#include <QWidget>
-#include <QWindow>
 #include <cstdlib>
 #include <string>
 
@@ -76,13 +74,7 @@ bench::Took FindMd5sumMs(const std::string& folder) {
 
 // The folder asked for on a fresh main window, as a start with -r asks; until its batch ends.
 bench::Took FolderBatchMs(const Options& o) {
-    auto* form = new TMainForm(Application);
-    form->DoCreate();
-    form->Show();
-    QWidget* w = QtWidget(form);
-    while (!w->windowHandle() || !w->windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
+    TMainForm* form = bench::ShownForm();
     PostDigestFolders(form, {o.folder});
     const double start = bench::NowMs(), cpuStart = bench::ProcessCpuMs();
     QCoreApplication::processEvents();
