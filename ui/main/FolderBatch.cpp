@@ -36,7 +36,11 @@ public:
                                      FilesText(static_cast<long long>(FNames.size())));
         return !FWalked;
     }
+    // A batch abandoned before its walk ended has nothing to tell: the walk's result is read
+    // only once the feed said it was done.
     void End() override {
+        if (!FWalked)
+            return;
         const digestcore::WalkResult& walk = FFeed->Result();
         if (walk.Unreadable > 0)
             MessageDlg(UnreadableText(FRoot, walk), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK}, 0);
