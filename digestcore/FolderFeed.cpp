@@ -38,8 +38,9 @@ bool FolderFeed::Found(std::string path) {
 // The result is written before FDone under the lock, so the window's thread reads it only
 // after the walk has let go of it.
 void FolderFeed::Run(const std::string& root) {
-    WalkResult result =
-        WalkFolder(root, [this](std::string path) { return Found(std::move(path)); });
+    WalkResult result = WalkFolder(
+        root, [this](std::string path) { return Found(std::move(path)); },
+        [this] { return !FStop; });
     {
         const std::lock_guard lock(FMutex);
         FResult = std::move(result);

@@ -19,7 +19,7 @@ public:
     // nobody has been told of since the last Take, and once when the walk ends; it must only
     // post a message, and it is never called once the destructor has returned.
     FolderFeed(std::string root, std::function<void()> wake);
-    // Ends the walk at the next file it finds and waits for its thread.
+    // Ends the walk at the next file or folder it reaches and waits for its thread.
     ~FolderFeed();
     FolderFeed(const FolderFeed&) = delete;
     FolderFeed& operator=(const FolderFeed&) = delete;

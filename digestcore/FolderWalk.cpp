@@ -43,10 +43,16 @@ Kind KindOf(int folder, const dirent& entry) {
 
 class Walker {
 public:
-    explicit Walker(const std::function<bool(std::string)>& found) : FFound(found) {}
+    Walker(const std::function<bool(std::string)>& found, const std::function<bool()>& proceed)
+        : FFound(found), FProceed(proceed) {}
 
     // Takes `fd`, an open folder whose path is `path` ("" for the root folder "/").
     void Walk(int fd, const std::string& path) {
+        if (!FProceed()) {
+            FResult.Stopped = true;
+            ::close(fd);
+            return;
+        }
         bool whole = true;
         std::vector<Entry> entries = Read(fd, whole);
         if (!whole)
@@ -114,16 +120,18 @@ private:
     }
 
     const std::function<bool(std::string)>& FFound;
+    const std::function<bool()>& FProceed;
     WalkResult FResult;
 };
 
 } // namespace
 
-WalkResult WalkFolder(const std::string& root, const std::function<bool(std::string path)>& found) {
+WalkResult WalkFolder(const std::string& root, const std::function<bool(std::string path)>& found,
+                      const std::function<bool()>& proceed) {
     std::string path = root;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    Walker walker(found);
+    Walker walker(found, proceed);
     struct stat st {};
     if (path.empty() || ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         walker.Unreadable(path);

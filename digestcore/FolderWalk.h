@@ -21,11 +21,14 @@ struct WalkResult {
 
 // Calls `found` with the path of every regular file below `root` (absolute or not, bytes as
 // they are), in byte order of the whole path, as soon as the walk reaches it; `found` returns
-// false to end the walk there. A `root` that is a regular file itself is the one file found; a
-// link, device, FIFO or socket gives none. A trailing '/' of `root` is dropped from the paths.
-// Each folder is opened through the one above it, none through a link, so a folder renamed
+// false to end the walk there, and so does `proceed`, asked before each folder is read (a tree
+// of folders alone has no file to stop at). A `root` that is a regular file itself is the one file
+// found; a link, device, FIFO or socket gives none. A trailing '/' of `root` is dropped from the
+// paths. Each folder is opened through the one above it, none through a link, so a folder renamed
 // or swapped for a link while the walk runs cannot lead it elsewhere. One descriptor is held
 // for each level of the folder being read.
-WalkResult WalkFolder(const std::string& root, const std::function<bool(std::string path)>& found);
+WalkResult WalkFolder(
+    const std::string& root, const std::function<bool(std::string path)>& found,
+    const std::function<bool()>& proceed = [] { return true; });
 
 } // namespace digestcore

@@ -122,6 +122,25 @@ TEST_F(FolderWalkTest, FoldersThatCannotBeReadAreCountedTheFirstKept) {
     EXPECT_EQ(root.FirstUnreadable, folder.Path("c/shut"));
 }
 
+// Asked before each folder: a tree of empty folders stops as soon as the caller says so.
+TEST_F(FolderWalkTest, EndsBetweenFoldersWhenTheCallerSaysSo) {
+    for (int i = 0; i < 50; ++i)
+        folder.MakeFolder("empty/" + std::to_string(i) + "/inside");
+    folder.Write("zz/after", "x");
+    int asked = 0;
+    std::vector<std::string> paths;
+    const WalkResult result = WalkFolder(
+        folder.Path(),
+        [&](std::string path) {
+            paths.push_back(std::move(path));
+            return true;
+        },
+        [&] { return ++asked <= 5; });
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(asked, 6);
+    EXPECT_TRUE(paths.empty());
+}
+
 TEST_F(FolderWalkTest, EndsWhenTheCallerSaysSo) {
     MakeTree();
     std::vector<std::string> paths;
