@@ -84,6 +84,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
             line.Check = true;
             continue;
         }
+        if (!namesOnly && (arg == "--recursive" || arg == "-r")) {
+            line.Recursive = true;
+            continue;
+        }
         if (arg.empty())
             return Refused("an empty argument names no file");
         std::string name = arg;
@@ -99,6 +103,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
             line.Warnings.push_back(std::string(Program) + ": " + Escaped(arg) + ": " + *why);
         line.Files.push_back(std::move(name));
     }
+    if (line.Check && line.Recursive)
+        return Refused("--check and --recursive do not go together; try '" + std::string(Program) +
+                       " --help'");
+    if (line.Recursive && line.Files.empty())
+        return Refused("--recursive needs a folder; try '" + std::string(Program) + " --help'");
     if (line.Check && line.Files.empty())
         return Refused("--check needs a list to check; try '" + std::string(Program) + " --help'");
     return line;
@@ -106,17 +115,23 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
 
 std::string UsageText() {
     return "Usage: korvane [--] [FILE]...\n"
+           "  or:  korvane --recursive [--] FOLDER...\n"
            "  or:  korvane --check [--] LIST...\n"
            "Shows the MD5 digest of each FILE in a checklist window. When a copy started from\n"
            "the same program file already runs for this user, the FILEs go to its list instead.\n"
            "With --check, reads each LIST of MD5 digests (as md5sum writes them, or tagged as\n"
            "MD5 (name) = digest), checks every file it names, relative names in the LIST's own\n"
            "folder, and marks each row Passed, Failed or Unread.\n"
+           "With --recursive, digests every regular file below each FOLDER, hidden ones too,\n"
+           "in byte order of the path, a batch per FOLDER; symbolic links are not followed.\n"
+           "A list saved in a FOLDER names its files relative to it, so md5sum -c checks it "
+           "there.\n"
            "\n"
-           "  -c, --check  the names are digest lists to check\n"
-           "  --help       print this help and exit\n"
-           "  --version    print the version and exit\n"
-           "  --           take every later argument as a name, also one that starts with -\n";
+           "  -c, --check      the names are digest lists to check\n"
+           "  -r, --recursive  the names are folders whose every file is digested\n"
+           "  --help           print this help and exit\n"
+           "  --version        print the version and exit\n"
+           "  --               take every later argument as a name, also one that starts with -\n";
 }
 
 std::string VersionText() {

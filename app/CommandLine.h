@@ -13,6 +13,9 @@ struct TCommandLine {
     std::vector<std::string> Files;
     // For Run: the files are digest lists to check ("--check" or "-c"), not files to digest.
     bool Check = false;
+    // For Run: every regular file below each name is digested, a batch per name ("-r" or
+    // "--recursive").
+    bool Recursive = false;
     // For Refuse: the line to print on standard error, without its newline.
     std::string Message;
     // For Run: a line for standard error, without its newline, for each file that cannot be
@@ -24,8 +27,9 @@ struct TCommandLine {
 // Reads the arguments that follow the program's name. Relative names are taken in
 // `workingFolder`, which is nullopt when the process cannot tell its working folder.
 // "--help" and "--version" win where they stand; "--check" or "-c" before "--", anywhere,
-// makes every name a list to check, and needs one; an argument that starts with "-" and names
-// nothing in the working folder is refused; after "--" every argument is a name.
+// makes every name a list to check, and needs one; "--recursive" or "-r" likewise makes every
+// name a folder to digest whole, needs one, and does not go with "--check"; an argument that starts
+// with "-" and names nothing in the working folder is refused; after "--" every argument is a name.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args,
                               const std::optional<std::string>& workingFolder);
 

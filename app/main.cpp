@@ -55,7 +55,9 @@ int HandOverToRunningCopy(const TCommandLine& line, const std::string& exeName,
                                 MB_OK | MB_ICONINFORMATION);
         return 0;
     }
-    const THandOverKind kind = line.Check ? THandOverKind::Check : THandOverKind::Digest;
+    const THandOverKind kind = line.Check       ? THandOverKind::Check
+                               : line.Recursive ? THandOverKind::Folder
+                                                : THandOverKind::Digest;
     const THandOverResult result = HandOver(exeName, kind, line.Files, token);
     if (result == THandOverResult::Taken)
         return 0;
@@ -96,9 +98,11 @@ int WinMain(const TCommandLine& line, const std::string& token) {
             ListenForHandOver(MainForm, exeName,
                               [](const std::string& token) { ActivateWindow(MainForm, token); });
         // Handled once the loop runs, after the window is shown, as a drop of these files or
-        // as a check of these lists.
+        // as a check of these lists, or as a walk of these folders.
         if (line.Check)
             PostCheckLists(MainForm, files);
+        else if (line.Recursive)
+            PostDigestFolders(MainForm, files);
         else if (!files.empty())
             PostDroppedNames(MainForm, files);
         Application->Run();

@@ -5,6 +5,7 @@
 // The main window is shown: with --shown on the X display (under Xvfb: run with xvfb-run),
 // otherwise on Qt's offscreen platform.
 #include "BenchFiles.h"
+#include "BenchWindow.h"
 #include "FrmMain_Unit1.h"
 #include "Key.h"
 #include "qt/Handles.h"
@@ -102,13 +103,7 @@ QByteArray UriList(const std::vector<std::string>& paths) {
 // One drop of every file on a fresh main window; the time from the drop's handling until the
 // batch is done.
 Took DropBatchMs(const std::vector<std::string>& paths) {
-    auto* form = new TMainForm(Application);
-    form->DoCreate();
-    form->Show();
-    QWidget* w = QtWidget(form);
-    while (!w->windowHandle() || !w->windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
+    TMainForm* form = bench::ShownForm();
     QMimeData data;
     data.setData("text/uri-list", UriList(paths));
     // As the window system delivers it: the drag enters, then drops.

@@ -5,6 +5,7 @@
 // The main window is shown: with --shown on the X display (under Xvfb: run with xvfb-run),
 // otherwise on Qt's offscreen platform.
 #include "BenchFiles.h"
+#include "BenchWindow.h"
 #include "CheckList.h"
 #include "CheckLists.h"
 #include "FrmMain_Unit1.h"
@@ -98,21 +99,10 @@ std::string MakeList(const std::vector<std::string>& paths) {
     return list;
 }
 
-TMainForm* ShownForm() {
-    auto* form = new TMainForm(Application);
-    form->DoCreate();
-    form->Show();
-    QWidget* w = QtWidget(form);
-    while (!w->windowHandle() || !w->windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
-    return form;
-}
-
 // The list checked in a fresh main window, as the command line asks for it; from the dispatch
 // of the message to the verdict.
 Took CheckBatchMs(const std::string& list, std::size_t files) {
-    TMainForm* form = ShownForm();
+    TMainForm* form = bench::ShownForm();
     PostCheckLists(form, {list});
     const double start = bench::NowMs(), cpuStart = ProcessCpuMs();
     QCoreApplication::processEvents();
@@ -199,7 +189,7 @@ void RunMemory(const Options& o) {
 
     const auto rowsOf = [&](const std::string& checked) {
         const bool check = !checked.empty();
-        TMainForm* form = ShownForm();
+        TMainForm* form = bench::ShownForm();
         const long long before = HeapInUse();
         const double start = bench::NowMs();
         if (check)

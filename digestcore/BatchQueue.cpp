@@ -146,7 +146,7 @@ void BatchQueue::Settle() {
     FArrived.clear();
 }
 
-// One move of the top batch; false when it waits for a reader's report.
+// One move of the top batch; false when it waits for a reader's report or for names.
 bool BatchQueue::Step() {
     Level& level = FStack.back();
     if (!level.shown) {
@@ -155,7 +155,10 @@ bool BatchQueue::Step() {
     }
     if (level.begun)
         return StepItem(level);
+    const bool growing = level.batch->Growing();
     if (level.next == level.batch->Count()) {
+        if (growing)
+            return false;
         EndTop(0);
         return true;
     }

@@ -78,6 +78,12 @@ public:
     // Every name is done (`unreached` 0), or the batch stopped on an exception with the last
     // `unreached` names never finished: the one being read and those after it.
     virtual void End(std::size_t unreached) = 0;
+    // Whether more names may still come. A batch whose names are still being found takes in
+    // those found since the last call here, and only here may its Count() grow. Called before
+    // each name begins; while it returns true and every counted name has begun, the queue waits
+    // for a message and asks again, so such a batch must have a message posted to the window's
+    // thread whenever names come and when the last has come.
+    virtual bool Growing() { return false; }
 };
 
 class BatchQueue {

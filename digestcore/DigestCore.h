@@ -34,6 +34,12 @@ void DigestToHex(const unsigned char digest[16], char output[33]);
 // line end takes the form `md5sum -c` reads back: a backslash before the digest, and in the
 // name a backslash doubled, CR as "\r" and LF as "\n".
 std::string ListLine(const std::string& digest, const std::string& path);
+// The line for a list saved in the folder `listFolder` (its path without a final '/', "" or "/"
+// for the root): a file that lies in a sub-folder of it is named by its path from there
+// ("sub/x.txt"), so `md5sum -c` run in that folder finds it; any other file by its name alone,
+// as above. The paths are compared as they are written, not resolved.
+std::string ListLine(const std::string& digest, const std::string& path,
+                     const std::string& listFolder);
 
 // What a reader tells its caller while it reads. Both run after the chunk just read has been
 // hashed, so the buffer is free meanwhile: a nested read may use the same one.

@@ -20,7 +20,14 @@ set(expected "${STAGE}/${BINDIR}/korvane" "${entry}" "${check_entry}" "${mime_xm
   "${STAGE}/${DATADIR}/icons/hicolor/scalable/apps/korvane.svg"
   "${STAGE}/${DATADIR}/metainfo/${METAINFO_ID}.metainfo.xml"
   "${STAGE}/${MANDIR}/man1/korvane.1.gz" "${STAGE}/${DOCDIR}/copyright"
-  "${STAGE}/${DOCDIR}/manual.html")
+  "${STAGE}/${DOCDIR}/manual.html"
+  "${STAGE}/${DATADIR}/kio/servicemenus/korvane-digest.desktop"
+  "${STAGE}/${DATADIR}/kio/servicemenus/korvane-digest-folder.desktop"
+  "${STAGE}/${DATADIR}/kio/servicemenus/korvane-check.desktop"
+  "${STAGE}/${DATADIR}/nemo/actions/korvane-digest.nemo_action"
+  "${STAGE}/${DATADIR}/nemo/actions/korvane-digest-folder.nemo_action"
+  "${STAGE}/${DATADIR}/nemo/actions/korvane-check.nemo_action"
+  "${STAGE}/${DATADIR}/nautilus-python/extensions/korvane.py")
 foreach(size IN LISTS SIZES)
   list(APPEND expected "${STAGE}/${DATADIR}/icons/hicolor/${size}x${size}/apps/korvane.png")
 endforeach()

@@ -8,6 +8,8 @@ os::HandOverKind OsKind(THandOverKind kind) {
     switch (kind) {
     case THandOverKind::Check:
         return os::HandOverKind::Check;
+    case THandOverKind::Folder:
+        return os::HandOverKind::Folder;
     case THandOverKind::Digest:
         break;
     }

@@ -135,6 +135,9 @@ void TConnection::Take() {
         case HandOverKind::Digest:
             PostDroppedNames(FForm, request.Names);
             break;
+        case HandOverKind::Folder:
+            PostDigestFolders(FForm, request.Names);
+            break;
         }
     }
     const std::string token = request.ActivationToken;

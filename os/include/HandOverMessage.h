@@ -37,9 +37,12 @@ constexpr int HandOverMaxConnections = 8;
 
 // What a later start asks for. A new kind needs a letter here, a place in HandOverKinds, and
 // its handling where the running copy takes the names (a switch over the kinds, which the
-// compiler checks for a missing case).
-enum class HandOverKind : char { Digest = 'D', Check = 'C' };
-constexpr HandOverKind HandOverKinds[] = {HandOverKind::Digest, HandOverKind::Check};
+// compiler checks for a missing case). 'R' walks each name as a folder and digests every file
+// below it. A copy that does not know a kind refuses the message, as it refuses another
+// version, and the later start says that its names were not passed on.
+enum class HandOverKind : char { Digest = 'D', Check = 'C', Folder = 'R' };
+constexpr HandOverKind HandOverKinds[] = {HandOverKind::Digest, HandOverKind::Check,
+                                          HandOverKind::Folder};
 
 struct HandOverRequest {
     HandOverKind Kind = HandOverKind::Digest;

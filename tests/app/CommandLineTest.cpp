@@ -178,6 +178,46 @@ TEST_F(CommandLineTest, CheckMakesEveryNameAList) {
     }
 }
 
+// --recursive (or -r) anywhere before "--" makes every name a folder to walk; it needs one, and
+// a list cannot be checked and walked at once.
+TEST_F(CommandLineTest, RecursiveMakesEveryNameAFolder) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool recursive;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"no option", {"d"}, false, {In("d")}},
+        {"-r first", {"-r", "d", "/e"}, true, {In("d"), "/e"}},
+        {"--recursive after the folders", {"d", "--recursive"}, true, {In("d")}},
+        {"after \"--\" a name", {"d", "--", "-r"}, false, {In("d"), In("-r")}},
+        {"before \"--\" still the option", {"-r", "--", "-r"}, true, {In("-r")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCommandLine line = ParseCommandLine(c.args, FFolder);
+        EXPECT_EQ(line.Action, Action::Run);
+        EXPECT_EQ(line.Recursive, c.recursive);
+        EXPECT_FALSE(line.Check);
+        EXPECT_EQ(line.Files, c.files);
+    }
+    EXPECT_EQ(ParseCommandLine({"-r", "--help"}, FFolder).Action, Action::Help);
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } refused[] = {
+        {{"-r"}, "korvane: --recursive needs a folder; try 'korvane --help'"},
+        {{"--recursive", "--"}, "korvane: --recursive needs a folder; try 'korvane --help'"},
+        {{"-r", "-c", "d"},
+         "korvane: --check and --recursive do not go together; try 'korvane --help'"},
+    };
+    for (const auto& r : refused) {
+        const TCommandLine line = ParseCommandLine(r.args, FFolder);
+        EXPECT_EQ(line.Action, Action::Refuse);
+        EXPECT_EQ(line.Message, r.message);
+    }
+}
+
 TEST(CommandLineFolders, RelativeNamesJoinTheWorkingFolderWithOneSlash) {
     const struct {
         const char* folder;

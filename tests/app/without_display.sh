@@ -56,7 +56,10 @@ expect "an unknown option after names" 2 "" "$(printf "$unknown" -v)" a.iso -v
 expect "an empty argument" 2 "" "korvane: an empty argument names no file" ""
 expect "--check without a list" 2 "" \
     "korvane: --check needs a list to check; try 'korvane --help'" --check
-expect "--help tells of --check" 0 '~  -c, --check  the names are digest lists to check' "" --help
+expect "--help tells of --check" 0 '~  -c, --check      the names are digest lists to check' "" --help
+expect "--help tells of --recursive" 0 '~  -r, --recursive  the names are folders whose every file is digested' "" --help
+expect "--recursive without a folder" 2 "" \
+    "korvane: --recursive needs a folder; try 'korvane --help'" -r
 
 code=0
 (cd "$tmp" && env -u DISPLAY timeout 30 "$program" --help >/dev/full 2>/dev/null) || code=$?

@@ -5,9 +5,11 @@
 #include "PoolSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -334,6 +336,89 @@ TEST_F(BatchQueueTest, EndingWhileAReaderHangs) {
     ender.join();
     EXPECT_TRUE(ended) << "the queue waited on the hung reader";
     EXPECT_EQ(batch.Digests[0], "-");
+// A batch whose names come from another thread while it runs, as a folder's walk hands them
+// over: the producer wakes the window for each name and once at the end.
+class GrowingBatch : public digestcore::Batch {
+public:
+    GrowingBatch(TestHost& host, std::vector<std::string> all)
+        : Digests(all.size(), "-"), FHost(host), FAll(std::move(all)) {}
+    ~GrowingBatch() override {
+        if (FProducer.joinable())
+            FProducer.join();
+    }
+    // The first name alone, then the rest only once it has begun (or after `patience`), so
+    // a queue that waited for every name before beginning is caught.
+    void Produce(std::chrono::seconds patience) {
+        FProducer = std::thread([this, patience] {
+            Hand(0);
+            const auto limit = std::chrono::steady_clock::now() + patience;
+            while (FBegun == 0 && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            BegunBeforeTheRest = FBegun > 0;
+            for (std::size_t i = 1; i < FAll.size(); ++i)
+                Hand(i);
+            {
+                const std::lock_guard lock(FMutex);
+                FDone = true;
+            }
+            FHost.Post([] {});
+        });
+    }
+    std::size_t Count() const override { return FPaths.size(); }
+    const std::string& Path(std::size_t index) const override { return FPaths[index]; }
+    bool Begin(std::size_t index) override {
+        ++FBegun;
+        FHost.Log.push_back("g begin " + std::to_string(index));
+        return true;
+    }
+    bool Stands(std::size_t) const override { return true; }
+    void Finish(std::size_t index, const char* digest) override {
+        Digests[index] = digest ? digest : "";
+        FHost.Log.push_back("g finish " + std::to_string(index));
+    }
+    void End(std::size_t) override { FHost.Log.push_back("g end"); }
+    bool Growing() override {
+        const std::lock_guard lock(FMutex);
+        FPaths.insert(FPaths.end(), FPending.begin(), FPending.end());
+        FPending.clear();
+        return !FDone;
+    }
+
+    std::atomic<bool> BegunBeforeTheRest{false};
+    std::vector<std::string> Digests;
+
+private:
+    void Hand(std::size_t index) {
+        {
+            const std::lock_guard lock(FMutex);
+            FPending.push_back(FAll[index]);
+        }
+        FHost.Post([] {});
+    }
+
+    TestHost& FHost;
+    std::vector<std::string> FAll;
+    std::vector<std::string> FPaths;
+    std::atomic<std::size_t> FBegun{0};
+    std::mutex FMutex;
+    std::vector<std::string> FPending; // under FMutex
+    bool FDone = false;                // under FMutex
+    std::thread FProducer;
+};
+
+// More names than the readers are handed at once, coming while the batch runs: it begins with
+// the first, takes each in turn and ends once, after the last.
+TEST_F(BatchQueueTest, ABatchThatGrowsWhileItRunsBeginsAtOnceAndEndsAfterItsLastName) {
+    const std::vector<std::string> paths =
+        Small("grown", static_cast<int>(BatchQueue::ReadAhead) + 40);
+    BatchQueue queue(host, 2);
+    GrowingBatch batch(host, paths);
+    batch.Produce(std::chrono::seconds(20));
+    queue.Run(Lend(batch));
+    EXPECT_TRUE(batch.BegunBeforeTheRest);
+    ExpectNamesInTurn(host.Log, "g", paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(batch.Digests[i], Md5sumHex(paths[i])) << paths[i];
 }
 
 } // namespace

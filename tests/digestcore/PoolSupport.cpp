@@ -205,6 +205,7 @@ public:
     void Finish(std::size_t index, const char* digest) override { FBatch.Finish(index, digest); }
     void Show() override { FBatch.Show(); }
     void End(std::size_t unreached) override { FBatch.End(unreached); }
+    bool Growing() override { return FBatch.Growing(); }
 
 private:
     digestcore::Batch& FBatch;

@@ -80,12 +80,9 @@ save_rows() {
 }
 
 # md5sum_list NAME...: md5sum's lines for the names under the test's folder, as Save writes
-# them: the file name without its folder, and CR LF.
+# them in a list saved there: the path from that folder, and CR LF.
 md5sum_list() {
-    local name
-    for name; do
-        (cd "$files/$(dirname -- "$name")" && md5sum -- "$(basename -- "$name")")
-    done | sed 's/$/\r/'
+    (cd "$files" && md5sum -- "$@") | sed 's/$/\r/'
 }
 
 # expect_rows FILE NAME...: the saved FILE.md5 holds md5sum's lines for NAMEs, in that order.

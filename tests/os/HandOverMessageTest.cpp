@@ -53,6 +53,8 @@ TEST(HandOverMessageTest, RequestsTravelWholeOrNotAtAll) {
         {"lists to check", Request({"/l/a.md5", "/l/b.md5"}, HandOverKind::Check),
          HandOverMaxPayload, 1},
         {"with a token", Request({"/a"}, HandOverKind::Check, startup), HandOverMaxPayload, 1},
+        {"folders to walk", Request({"/d", "/e f/\xff"}, HandOverKind::Folder), HandOverMaxPayload,
+         1},
         {"bytes that are not UTF-8, a newline", Request({"/\xff\xfe", "/x\ny", "/%41"}),
          HandOverMaxPayload, 1},
         {"a token of odd bytes", Request({"/a"}, HandOverKind::Digest, "\x01\xff \n"),

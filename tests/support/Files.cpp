@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -29,6 +31,14 @@ int Unlock(const char* path, const struct stat* st, int type, FTW*) {
 int Remove(const char* path, const struct stat*, int, FTW*) {
     ::remove(path);
     return 0;
+}
+
+// Single quotes around `path` for the shell, whatever bytes it holds.
+std::string ShellQuoted(const std::string& path) {
+    std::string quoted = "'";
+    for (const char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 } // namespace
@@ -103,4 +113,22 @@ std::string TempFolder::MakeFolder(const std::string& name) const {
             break;
     }
     return path;
+}
+
+std::vector<std::string> FindFiles(const std::string& root) {
+    const std::string command =
+        "find " + ShellQuoted(root) + " -type f -print0 2>/dev/null | LC_ALL=C sort -z";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::vector<std::string> paths;
+    if (!pipe)
+        return paths;
+    std::string path;
+    for (int c; (c = std::fgetc(pipe)) != EOF;) {
+        if (c == '\0')
+            paths.push_back(std::exchange(path, std::string()));
+        else
+            path += static_cast<char>(c);
+    }
+    ::pclose(pipe);
+    return paths;
 }

@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reproducible pseudo-random bytes; different seeds give unrelated contents.
 std::string RandomBytes(std::size_t size, std::uint32_t seed);
+
+// What `find root -type f | LC_ALL=C sort` lists, each path whole whatever bytes it holds.
+std::vector<std::string> FindFiles(const std::string& root);
 
 // Creates or truncates the file at `path` (mode 0644 less the umask) and writes `bytes`; false
 // when any step fails.

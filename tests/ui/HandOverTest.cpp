@@ -225,6 +225,21 @@ TEST_F(HandOverTest, ListsFromALaterStartAreChecked) {
     ExpectCells("Sum is 2 Files", "Checked 2 Files", "All Passed");
 }
 
+// Folders from a later start's --recursive are walked: a batch per folder, every file below it
+// in byte order of the path.
+TEST_F(HandOverTest, FoldersFromALaterStartAreWalked) {
+    ASSERT_TRUE(ListenForHandOver(form, ExeName));
+    File("tree/b.txt");
+    File("tree/a/z.txt");
+    File("other/\xff x");
+    EXPECT_TRUE(HandOverInChild({files.Path("tree"), files.Path("other")}, THandOverKind::Folder));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->checkLv->Items()->Count() == 3; }));
+    ProcessDrops();
+    EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("tree/a/z.txt"), Digested("tree/b.txt"),
+                                            Digested("other/\xff x")}));
+    ExpectCells("Sum is 3 Files", "Operated 1 Files", "Completed");
+}
+
 // The hook hears each later start's token once its names are queued, and never for a message
 // that was refused.
 TEST_F(HandOverTest, TheActivationTokenReachesTheHook) {

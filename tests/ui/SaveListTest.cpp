@@ -21,7 +21,7 @@ struct ListCase {
     const char* label;
     std::vector<FileRow> rows;
     std::string expected;
-    bool checkable; // every line names a distinct file in the one folder, so md5sum -c can run
+    bool checkable; // every line names a distinct file from the list's folder: md5sum -c can run
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) {
@@ -33,10 +33,12 @@ const ListCase kListCases[] = {
      {{"a.txt", "a"}, {"b.txt", "", false}, {"c.txt", "abc"}},
      kA + "  a.txt\r\n" + kAbc + "  c.txt\r\n",
      true},
-    {"SameNameInTwoFolders",
-     {{"one/same.txt", "a"}, {"two/same.txt", "abc"}},
-     kA + "  same.txt\r\n" + kAbc + "  same.txt\r\n",
-     false},
+    // Files in sub-folders of the list's folder are named from there, so md5sum -c finds them.
+    {"SameNameInTwoSubFolders",
+     {{"one/same.txt", "a"}, {"two/same.txt", "abc"}, {"one/deeper/-lead x\xff", ""}},
+     kA + "  one/same.txt\r\n" + kAbc + "  two/same.txt\r\n" + kEmpty +
+         "  one/deeper/-lead x\xff\r\n",
+     true},
     {"EmptyFileFiveLetterName", {{"empty", ""}}, kEmpty + "  empty\r\n", true},
     {"NameWithSpaces",
      {{"my digest list input.txt", "message digest"}},
@@ -111,6 +113,18 @@ TEST_P(SaveListCheck, SavedListPassesMd5sumCheck) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SaveListBytes, testing::ValuesIn(kListCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Rows, SaveListCheck, testing::ValuesIn(CheckableCases()), CaseName);
+
+// Files outside the list's folder are named alone, the same name twice for two folders.
+TEST_F(SaveTest, SameNameInTwoFoldersBesideTheListsFolderGivesTheNameTwice) {
+    AddFile("one/same.txt", "a");
+    AddFile("two/same.txt", "abc");
+    AddFile("three/same.txt", "");
+    AddFile("threefold/x/same.txt", "a");
+    chosen = dir + "three/list.md5";
+    Save();
+    EXPECT_EQ(ReadBytes(chosen), kA + "  same.txt\r\n" + kAbc + "  same.txt\r\n" + kEmpty +
+                                     "  same.txt\r\n" + kA + "  same.txt\r\n");
+}
 
 TEST_F(SaveTest, EmptyFileWithFiveLetterNameGivesA41ByteLine) {
     AddFile("empty", "");

@@ -1,6 +1,6 @@
 // The drop batch: the names dropped on the window, in the file manager's order, each appended
 // as a row and digested.
-#include "FrmMain_Unit1.h"
+#include "DropBatch.h"
 
 #include <climits>
 #include <vector>
@@ -30,61 +30,47 @@ std::string DroppedName(HDROP drop, UINT index) {
     return std::string(buffer.data(), copied);
 }
 
-class TDropBatch : public digestcore::Batch {
-public:
-    TDropBatch(TMainForm& form, std::vector<std::string> names)
-        : FForm(form), FNames(std::move(names)) {}
-    std::size_t Count() const override { return FNames.size(); }
-    const std::string& Path(std::size_t index) const override { return FNames[index]; }
-    // The drop's size, unless a failure emptied the cell for the rest of the drop.
-    void Show() override {
-        FForm.Label2->SetCaption(FFailed ? std::string() : "Operated " + FilesText(Count()));
-    }
-    // A name no file can have is kept as a row of a file that was not digested.
-    bool Begin(std::size_t index) override {
-        const std::string& name = FNames[index];
-        if (CanNameAFile(name)) {
-            FRow = FForm.AppendRow(name);
-            return true;
-        }
-        FForm.AppendRow(CutCaption(name));
-        Report(nullptr);
-        return false;
-    }
-    bool Stands(std::size_t) const override { return TMainForm::RowStands(FRow); }
-    // Nothing is reported for a name whose row is gone.
-    void Finish(std::size_t, const char* digest) override {
-        FForm.stepFg->Invalidate();
-        if (!Stands(0))
-            return;
-        if (digest)
-            FForm.LandDigest(FRow, digest);
-        Report(digest);
-    }
-    void End(std::size_t unreached) override {
-        if (unreached)
-            FForm.Label3->SetCaption(StoppedText(unreached));
-    }
-
-private:
-    void Report(const char* digest) {
-        FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));
-        if (digest) {
-            FForm.Label3->SetCaption("Completed");
-        } else {
-            FFailed = true;
-            FForm.Label2->SetCaption("");
-            FForm.Label3->SetCaption("Can Not Calculate Folder!");
-        }
-    }
-
-    TMainForm& FForm;
-    std::vector<std::string> FNames;
-    std::weak_ptr<TListItem> FRow;
-    bool FFailed = false;
-};
-
 } // namespace
+
+bool TDropBatch::Begin(std::size_t index) {
+    const std::string& name = FNames[index];
+    if (CanNameAFile(name)) {
+        FRow = FForm.AppendRow(name);
+        return true;
+    }
+    FForm.AppendRow(CutCaption(name));
+    Report(nullptr);
+    return false;
+}
+
+void TDropBatch::Show() {
+    FForm.Label2->SetCaption(FFailed ? std::string() : "Operated " + FilesText(Count()));
+}
+
+void TDropBatch::Finish(std::size_t, const char* digest) {
+    FForm.stepFg->Invalidate();
+    if (!Stands(0))
+        return;
+    if (digest)
+        FForm.LandDigest(FRow, digest);
+    Report(digest);
+}
+
+void TDropBatch::Report(const char* digest) {
+    FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));
+    if (digest) {
+        FForm.Label3->SetCaption("Completed");
+    } else {
+        FFailed = true;
+        FForm.Label2->SetCaption("");
+        FForm.Label3->SetCaption("Can Not Calculate Folder!");
+    }
+}
+
+void TDropBatch::End(std::size_t unreached) {
+    if (unreached)
+        FForm.Label3->SetCaption(StoppedText(unreached));
+}
 
 // The names are taken at once and the drop released: the batch may wait behind others.
 void TMainForm::WMDropFiles(TMessage& Message) {

@@ -107,6 +107,8 @@ void TMainForm::Dispatch(TMessage& Message) {
         WMDropFiles(Message);
     else if (Message.Msg == WM_CHECKLISTS)
         WMCheckLists(Message);
+    else if (Message.Msg == WM_DIGESTFOLDERS)
+        WMDigestFolders(Message);
     else
         TForm::Dispatch(Message);
 }

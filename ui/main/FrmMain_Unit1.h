@@ -97,6 +97,11 @@ public:
     void CheckList(const std::string& listPath);
     // One check batch of every list that can be read, in turn: one count and one verdict.
     void CheckLists(const std::vector<std::string>& listPaths);
+    // Digests each folder that the message carries, in turn, as a batch of its own.
+    void WMDigestFolders(TMessage& Message);
+    // One folder batch: every regular file below `root`, in byte order of the path, the rows
+    // coming as a walk off the window's thread finds them.
+    void DigestFolder(const std::string& root);
 
     // 0 with the file's digest text in FDigestText, or -1 when the file was not digested.
     int DigestFile(const char* path);
