@@ -213,15 +213,18 @@ void BatchQueue::Fill(Level& level) {
     const std::size_t count = level.batch->Count();
     if (level.submitted > level.next && FItems.size() >= ReadAhead)
         return;
+    // One hand-over holds names of one kind of digest: a list may change it line by line.
+    const Algorithms kinds = level.batch->DigestKinds(level.submitted);
     std::vector<std::string> paths;
-    while (
-        level.submitted + paths.size() < count &&
-        (level.submitted + paths.size() <= level.next || FItems.size() + paths.size() < ReadAhead))
+    while (level.submitted + paths.size() < count &&
+           (level.submitted + paths.size() <= level.next ||
+            FItems.size() + paths.size() < ReadAhead) &&
+           level.batch->DigestKinds(level.submitted + paths.size()) == kinds)
         paths.push_back(level.batch->Path(level.submitted + paths.size()));
     if (paths.empty())
         return;
     const std::size_t added = paths.size();
-    const JobId first = FPool->Submit(std::move(paths), level.rank);
+    const JobId first = FPool->Submit(std::move(paths), level.rank, kinds);
     for (std::size_t i = 0; i < added; ++i) {
         Item& item = level.items.emplace_back();
         item.job = first + i;
@@ -293,7 +296,8 @@ void BatchQueue::StopAll() {
     FStack.clear();
 }
 
-bool BatchQueue::DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]) {
+bool BatchQueue::DigestPaced(std::unique_ptr<FileDigest> file,
+                             std::span<char, DigestTextSize> hex) {
     Item item;
     item.job = FPool->Submit(std::move(file), PacedRank, true);
     FItems.emplace(item.job, &item);
@@ -316,7 +320,7 @@ bool BatchQueue::DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]) {
     }
     if (item.state != ReadReport::State::Complete)
         return false;
-    std::copy(std::begin(item.hex), std::end(item.hex), hex);
+    std::copy(std::begin(item.hex), std::end(item.hex), hex.begin());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "FrmMain_Unit1.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -41,7 +42,7 @@ std::weak_ptr<TListItem> TMainForm::AppendRow(const std::string& caption) {
 }
 
 void TMainForm::LandDigest(const std::weak_ptr<TListItem>& row, const char* digest) {
-    std::copy(digest, digest + 33, FDigestText);
+    std::copy(digest, digest + std::strlen(digest) + 1, FDigestText);
     row.lock()->SubItems.Add(FDigestText);
 }
 

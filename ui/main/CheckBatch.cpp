@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -27,8 +29,8 @@ std::string Refusal(const std::string& listPath, const digestcore::ListRead& rea
     switch (read.Status) {
     case digestcore::ListReadStatus::NotRegular:
         return list + " is not a regular file.";
-    case digestcore::ListReadStatus::NoMd5Line:
-        return list + " holds no MD5 line.";
+    case digestcore::ListReadStatus::NoDigestLine:
+        return list + " holds no digest line.";
     default:
         break;
     }
@@ -76,6 +78,15 @@ void TMainForm::HideCheckColumn() {
 
 namespace {
 
+// A read of two algorithms gives their digests with a blank between: the one the list expects
+// when either is, else the first.
+std::string MatchingDigest(std::string_view digests, std::string_view expected) {
+    const std::size_t blank = digests.find(' ');
+    if (blank != std::string_view::npos && digests.substr(blank + 1) == expected)
+        return std::string(expected);
+    return std::string(digests.substr(0, blank));
+}
+
 // Each listed file read as any batch reads it; its row gets the digest that came out and the
 // outcome of the comparison with the list's.
 class TCheckBatch : public digestcore::Batch {
@@ -92,18 +103,23 @@ public:
         return true;
     }
     bool Stands(std::size_t) const override { return TMainForm::RowStands(FRow); }
+    digestcore::Algorithms DigestKinds(std::size_t index) const override {
+        return FList.Kinds(index);
+    }
     // A row removed while its file was read has no outcome anybody could see.
     void Finish(std::size_t index, const char* digest) override {
         FForm.stepFg->Invalidate();
         if (!Stands(index))
             return;
-        char expected[33];
-        digestcore::DigestToHex(FList.Digest(index).data(), expected);
-        if (digest)
-            FForm.LandDigest(FRow, digest);
-        const TCheckOutcome outcome = !digest                              ? TCheckOutcome::Unread
-                                      : std::strcmp(digest, expected) == 0 ? TCheckOutcome::Passed
-                                                                           : TCheckOutcome::Failed;
+        const std::span<const unsigned char> listed = FList.Digest(index);
+        char expected[digestcore::DigestTextSize];
+        digestcore::DigestToHex(listed.data(), listed.size(), expected);
+        TCheckOutcome outcome = TCheckOutcome::Unread;
+        if (digest) {
+            const std::string shown = MatchingDigest(digest, expected);
+            FForm.LandDigest(FRow, shown.c_str());
+            outcome = shown == expected ? TCheckOutcome::Passed : TCheckOutcome::Failed;
+        }
         ShowCheckOutcome(*FRow.lock(), outcome, expected);
         FTally.Add(outcome, FRow);
         FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));

@@ -125,7 +125,7 @@ private:
     bool FDragging{};
     int FDragX{};
     int FDragY{};
-    char FDigestText[33]{};
+    char FDigestText[digestcore::DigestTextSize]{};
     std::unique_ptr<digestcore::BatchHost> FBatchHost;
     std::unique_ptr<digestcore::BatchQueue> FBatches;
 };
