@@ -213,6 +213,8 @@ void BatchQueue::Fill(Level& level) {
     const std::size_t count = level.batch->Count();
     if (level.submitted > level.next && FItems.size() >= ReadAhead)
         return;
+    if (level.submitted == count)
+        return;
     // One hand-over holds names of one kind of digest: a list may change it line by line.
     const Algorithms kinds = level.batch->DigestKinds(level.submitted);
     std::vector<std::string> paths;

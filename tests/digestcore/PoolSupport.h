@@ -73,7 +73,7 @@ public:
     bool Begin(std::size_t index) override;
     bool Stands(std::size_t index) const override { return FStanding[index]; }
     digestcore::Algorithms DigestKinds(std::size_t index) const override {
-        return Kinds.empty() ? digestcore::Algorithms() : Kinds[index];
+        return Kinds.empty() ? digestcore::Algorithms() : Kinds.at(index);
     }
     void Finish(std::size_t index, const char* digest) override;
     void End() override;

@@ -1,5 +1,6 @@
-// The check batch: a digest list read back, one row per MD5 line in the list's order, each
-// file digested as any batch digests it and its digest compared with the list's.
+// The check batch: a digest list read back, one row per digest line in the list's order, each
+// file digested as any batch digests it, in the line's algorithm, and its digest compared with
+// the list's. Lines not understood are counted as skipped in the verdict.
 #include "CheckList.h"
 #include "CheckLists.h"
 #include "CheckRow.h"
@@ -37,7 +38,7 @@ std::string Refusal(const std::string& listPath, const digestcore::ListRead& rea
     return list + " cannot be read: " + std::strerror(read.Error) + ".";
 }
 
-// The list's MD5 lines; nullopt once a message box has said why there are none to check, or
+// The list's digest lines; nullopt once a message box has said why there are none to check, or
 // when the program is ending.
 std::optional<digestcore::CheckList> ReadList(const std::string& listPath) {
     Clock::time_point lastDispatch = Clock::now();
@@ -87,6 +88,18 @@ std::string MatchingDigest(std::string_view digests, std::string_view expected) 
     return std::string(digests.substr(0, blank));
 }
 
+// For the right cell's tooltip and screen readers: which lines of the list were skipped.
+std::string SkippedLinesText(const digestcore::CheckList& list) {
+    std::string text = "Lines not understood and skipped:";
+    const std::vector<std::size_t>& lines = list.MalformedLines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i == 0 ? " " : ", ") + IntToStr(static_cast<long long>(lines[i]));
+    if (list.Malformed() > lines.size())
+        text +=
+            " and " + IntToStr(static_cast<long long>(list.Malformed() - lines.size())) + " more";
+    return text + ".";
+}
+
 // Each listed file read as any batch reads it; its row gets the digest that came out and the
 // outcome of the comparison with the list's.
 class TCheckBatch : public digestcore::Batch {
@@ -95,6 +108,7 @@ public:
         : FForm(form), FList(std::move(list)) {
         for (std::size_t i = 0; i < FList.Count(); ++i)
             FPaths.push_back(digestcore::ListedPath(listPath, FList.Name(i)));
+        FTally.AddSkipped(static_cast<long long>(FList.Malformed()));
     }
     std::size_t Count() const override { return FPaths.size(); }
     const std::string& Path(std::size_t index) const override { return FPaths[index]; }
@@ -126,6 +140,11 @@ public:
     }
     void End() override {
         FForm.Label3->SetCaption(FTally.Verdict());
+        FForm.ClearVerdictHint();
+        if (FList.Malformed() > 0) {
+            FForm.Label3->SetHint(SkippedLinesText(FList));
+            FForm.Label3->SetShowHint(true);
+        }
         SelectAndShow(*FForm.checkLv, FTally.FirstProblem());
     }
 

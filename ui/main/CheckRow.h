@@ -20,15 +20,18 @@ void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, const std::string& 
 // The digest a row holds, or "" for a row whose file was not digested.
 std::string RowDigest(const TListItem& row);
 
-// For the list's events: a checked row's outcome with the digest expected, as its tooltip and
-// for screen readers; and the outcome's colour. Rows that were not checked are left alone.
+// For the list's events: a checked row's outcome with the digest expected (and its own digest
+// when it is longer than the column shows whole), as its tooltip and for screen readers; and
+// the outcome's colour. Rows that were not checked are left alone.
 void CheckInfoTip(const TListItem& row, std::string& tip);
 void CheckColor(const TListItem& row, TColor& color);
 
 class TCheckTally {
 public:
     void Add(TCheckOutcome outcome, const std::weak_ptr<TListItem>& row);
-    // "All Passed", or "Failed " + F + ", Unread " + U.
+    // Lines of the list that were not checked: the verdict is never "All Passed" with them.
+    void AddSkipped(long long count) { FSkipped += count; }
+    // "All Passed", or "Failed " + F + ", Unread " + U, and ", Skipped " + S when S is not 0.
     std::string Verdict() const;
     // The first Failed or Unread row that still stands, else null.
     TListItem* FirstProblem() const;
@@ -38,6 +41,7 @@ public:
 private:
     long long FFailed = 0;
     long long FUnread = 0;
+    long long FSkipped = 0;
     std::weak_ptr<TListItem> FFirstProblem;
     std::weak_ptr<TListItem> FFirstPassed;
 };
