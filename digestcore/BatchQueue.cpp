@@ -243,15 +243,20 @@ void BatchQueue::Fill(Level& level) {
     const std::size_t count = level.batch->Count();
     if (level.submitted > level.next && FItems.size() >= ReadAhead)
         return;
+    if (level.submitted == count)
+        return;
+    // One hand-over holds names of one kind of digest: a list may change it line by line.
+    const Algorithms kinds = level.batch->DigestKinds(level.submitted);
     std::vector<std::string> paths;
-    while (
-        level.submitted + paths.size() < count &&
-        (level.submitted + paths.size() <= level.next || FItems.size() + paths.size() < ReadAhead))
+    while (level.submitted + paths.size() < count &&
+           (level.submitted + paths.size() <= level.next ||
+            FItems.size() + paths.size() < ReadAhead) &&
+           level.batch->DigestKinds(level.submitted + paths.size()) == kinds)
         paths.push_back(level.batch->Path(level.submitted + paths.size()));
     if (paths.empty())
         return;
     const std::size_t added = paths.size();
-    const JobId first = FPool->Submit(std::move(paths), level.rank);
+    const JobId first = FPool->Submit(std::move(paths), level.rank, kinds);
     for (std::size_t i = 0; i < added; ++i) {
         Item& item = level.items.emplace_back();
         item.job = first + i;
@@ -320,7 +325,8 @@ void BatchQueue::StopAll() {
     FArrived.clear();
 }
 
-bool BatchQueue::DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]) {
+bool BatchQueue::DigestPaced(std::unique_ptr<FileDigest> file,
+                             std::span<char, DigestTextSize> hex) {
     Item item;
     item.job = FPool->Submit(std::move(file), PacedRank, true);
     // However this is left, `item` goes with the frame: its read is forgotten first.
@@ -353,7 +359,7 @@ bool BatchQueue::DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]) {
     }
     if (item.state != ReadReport::State::Complete)
         return false;
-    std::copy(std::begin(item.hex), std::end(item.hex), hex);
+    std::copy(std::begin(item.hex), std::end(item.hex), hex.begin());
     return true;
 }
 

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +68,8 @@ public:
     // The name's turn has come: its row is appended. False when the name is not to be read;
     // the batch has then reported it itself and goes on with the next.
     virtual bool Begin(std::size_t index) = 0;
+    // The algorithms the name's file is hashed in.
+    virtual Algorithms DigestKinds(std::size_t) const { return Algorithm::Md5; }
     // Whether the row of the name being read still stands.
     virtual bool Stands(std::size_t index) const = 0;
     // The name's file was read whole (`digest` its text) or not (`digest` null). Not called
@@ -112,7 +115,7 @@ public:
     // percentage while the file stands read exactly that far. True with the digest in `hex`;
     // false when the read failed or the program ends. However it is left, an exception
     // included, the read is cancelled and its reports go to nobody.
-    bool DigestPaced(std::unique_ptr<FileDigest> file, char hex[33]);
+    bool DigestPaced(std::unique_ptr<FileDigest> file, std::span<char, DigestTextSize> hex);
 
     // The batches running and waiting, those that came in during the dispatch under way
     // included.
@@ -131,7 +134,7 @@ private:
         unsigned char received = 0;
         unsigned char applied = 0;
         std::array<unsigned char, 100> values{};
-        char hex[33]{};
+        char hex[DigestTextSize]{};
     };
     struct Level {
         std::unique_ptr<Batch> batch;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +70,57 @@ bool NamesAFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// Each line into the list as the parser reads it, counted from 1. A bare digest stands for a
+// file only as the list's one entry: it is held until the end tells whether another came.
+class ListTaker {
+public:
+    ListTaker(CheckList& list, std::string_view listPath)
+        : FList(list), FBareName(BareDigestTarget(listPath)), FListPath(listPath) {}
+    void Take(std::string_view line) {
+        ++FLineNumber;
+        ListEntry entry = FParser.Parse(line);
+        if (entry.Kind == LineKind::Ignored)
+            return;
+        if (entry.Kind == LineKind::Malformed) {
+            FList.CountMalformed(FLineNumber);
+            return;
+        }
+        if (entry.Kind == LineKind::Bare && !FBare && FList.Count() == 0 && !FBareName.empty()) {
+            FBare = std::move(entry);
+            FBareLine = FLineNumber;
+            return;
+        }
+        if (FBare) {
+            FList.CountMalformed(FBareLine);
+            FBare.reset();
+            FBareName.clear();
+        }
+        if (entry.Kind == LineKind::Bare)
+            FList.CountMalformed(FLineNumber);
+        else
+            Add(entry);
+    }
+    void Finish() {
+        if (!FBare)
+            return;
+        FBare->Name = FBareName;
+        Add(*FBare);
+    }
+
+private:
+    void Add(ListEntry& entry) {
+        entry.Kinds = ResolveByListName(FListPath, entry.Kinds);
+        FList.Add(entry);
+    }
+    CheckList& FList;
+    ListParser FParser;
+    std::string FBareName;
+    std::string_view FListPath;
+    std::optional<ListEntry> FBare;
+    std::size_t FBareLine = 0;
+    std::size_t FLineNumber = 0;
+};
+
 } // namespace
 
 std::string_view CheckList::Name(std::size_t index) const {
@@ -75,15 +128,52 @@ std::string_view CheckList::Name(std::size_t index) const {
     return std::string_view(FNames).substr(entry.Offset, entry.Length);
 }
 
+std::span<const unsigned char> CheckList::Digest(std::size_t index) const {
+    const Entry& entry = FEntries.at(index);
+    const std::size_t size = DigestBytes(static_cast<Algorithm>(entry.First));
+    if (size <= entry.Digest.size())
+        return std::span<const unsigned char>(entry.Digest.data(), size);
+    std::uint64_t offset = 0;
+    std::memcpy(&offset, entry.Digest.data(), sizeof offset);
+    return std::span<const unsigned char>(FLongDigests.data() + offset, size);
+}
+
+Algorithms CheckList::Kinds(std::size_t index) const {
+    const Entry& entry = FEntries.at(index);
+    Algorithms kinds(static_cast<Algorithm>(entry.First));
+    if (entry.Second != 0)
+        kinds.Second = static_cast<Algorithm>(entry.Second - 1);
+    return kinds;
+}
+
 void CheckList::Add(const ListEntry& entry) {
-    FEntries.push_back(
-        Entry{FNames.size(), static_cast<std::uint32_t>(entry.Name.size()), entry.Digest});
+    Entry added{FNames.size(),
+                static_cast<std::uint32_t>(entry.Name.size()),
+                static_cast<unsigned char>(entry.Kinds.First),
+                static_cast<unsigned char>(
+                    entry.Kinds.Second ? static_cast<int>(*entry.Kinds.Second) + 1 : 0),
+                {}};
+    if (entry.DigestSize <= added.Digest.size()) {
+        std::copy_n(entry.Digest.begin(), entry.DigestSize, added.Digest.begin());
+    } else {
+        const std::uint64_t offset = FLongDigests.size();
+        std::memcpy(added.Digest.data(), &offset, sizeof offset);
+        FLongDigests.insert(FLongDigests.end(), entry.Digest.begin(),
+                            entry.Digest.begin() + static_cast<std::ptrdiff_t>(entry.DigestSize));
+    }
+    FEntries.push_back(added);
     FNames += entry.Name;
+}
+
+void CheckList::CountMalformed(std::size_t lineNumber) {
+    if (++FMalformed <= MaxMalformedKept)
+        FMalformedLines.push_back(lineNumber);
 }
 
 void CheckList::Trim() {
     FNames.shrink_to_fit();
     FEntries.shrink_to_fit();
+    FLongDigests.shrink_to_fit();
 }
 
 void LineSplitter::Feed(std::string_view bytes) {
@@ -143,13 +233,8 @@ ListRead ReadCheckList(const char* path, const std::function<bool()>& proceed) {
     if (fd.Get() < 0)
         return result;
     CheckList& list = result.List;
-    LineSplitter lines([&list](std::string_view line) {
-        const ListEntry entry = ParseListLine(line);
-        if (entry.Kind == LineKind::Malformed)
-            list.CountMalformed();
-        else if (entry.Kind != LineKind::Ignored)
-            list.Add(entry);
-    });
+    ListTaker taker(list, path);
+    LineSplitter lines([&taker](std::string_view line) { taker.Take(line); });
     std::string piece(ReadPiece, '\0');
     for (;;) {
         const ssize_t got = ::read(fd.Get(), piece.data(), piece.size());
@@ -171,8 +256,9 @@ ListRead ReadCheckList(const char* path, const std::function<bool()>& proceed) {
         }
     }
     lines.Finish();
+    taker.Finish();
     list.Trim();
-    result.Status = list.Count() > 0 ? ListReadStatus::Read : ListReadStatus::NoMd5Line;
+    result.Status = list.Count() > 0 ? ListReadStatus::Read : ListReadStatus::NoDigestLine;
     return result;
 }
 

@@ -4,7 +4,7 @@
 // its label, gauge and event dispatch to the callbacks below.
 #pragma once
 
-#include "Key.h"
+#include "Hasher.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,14 @@ std::size_t ChunkSize(long long size);
 // or measured empty) counts as read through; a file read past its measured size is over 100.
 long long Percentage(long long position, long long size);
 
-// 32 lowercase hexadecimal digits, high four bits of each byte first, and a terminating zero.
+// Room for the digest text of one read: at most two digests of MaxHexDigits (SHA-512 and
+// BLAKE2b computed at once), a blank between them, and a terminating zero.
+constexpr std::size_t DigestTextSize = 2 * MaxHexDigits + 2;
+
+// Two lowercase hexadecimal digits per byte, high four bits first, and a terminating zero:
+// `output` holds 2 * bytes + 1 characters.
+void DigestToHex(const unsigned char* digest, std::size_t bytes, char* output);
+// The 16 bytes of an MD5 digest as its 32 digits.
 void DigestToHex(const unsigned char digest[16], char output[33]);
 
 // "<digest>  <name>\r\n", the name being what follows the path's last '/'. A name holding a
@@ -62,8 +69,9 @@ public:
 
     // Opens `path` (symbolic links followed) only when it names a regular file, and so that
     // the open itself changes nothing else: no wait on a FIFO, no terminal taken as the
-    // controlling one, no device opened. False, with nothing open, otherwise.
-    bool Open(const char* path);
+    // controlling one, no device opened; its bytes will be hashed in `algorithms`. False,
+    // with nothing open, otherwise (also when an algorithm could not be set up).
+    bool Open(const char* path, Algorithms algorithms = Algorithm::Md5);
     bool IsOpen() const { return FFd >= 0; }
     // The open descriptor, -1 when closed; for looking at the file, never for reading it.
     int Descriptor() const { return FFd; }
@@ -78,15 +86,19 @@ public:
     // into `buffer`, one chunk at a time. Failed on a read error, Stopped when `proceed` said
     // so; in both the digest is not to be used.
     ReadOutcome Read(std::span<unsigned char, BufferSize> buffer, const ReadCallbacks& callbacks);
-    // The digest of every byte read, as text; only after a Complete read.
-    void Hex(char output[33]);
+    // The digest of every byte read, as text: the first algorithm's, then, when two were
+    // asked for, a blank and the second's. Only after a Complete read.
+    void Hex(std::span<char, DigestTextSize> output);
+    Algorithms Kinds() const { return FAlgorithms; }
     void Close();
 
 private:
     int FFd = -1;
     long long FSize = -1;
     std::uint64_t FDevice = 0;
-    MD5_CTX FContext{};
+    Algorithms FAlgorithms;
+    Hasher FFirst;
+    Hasher FSecond;
 };
 
 } // namespace digestcore

@@ -40,8 +40,12 @@ FileDigest::~FileDigest() {
 // checked again on what was opened. O_NONBLOCK changes nothing for reads of a regular file.
 // That second look also measures the file, as the read needs it, so a small file costs no
 // more calls into the kernel than it must: each is a good part of reading 4 KiB.
-bool FileDigest::Open(const char* path) {
+bool FileDigest::Open(const char* path, Algorithms algorithms) {
     Close();
+    FAlgorithms = algorithms;
+    if (!FFirst.Start(algorithms.First) ||
+        (algorithms.Second && !FSecond.Start(*algorithms.Second)))
+        return false;
     struct stat st {};
     if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
@@ -58,7 +62,6 @@ bool FileDigest::Open(const char* path) {
     // pages behind sooner.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     FFd = fd;
-    MD5Init(&FContext);
     return true;
 }
 
@@ -79,7 +82,9 @@ ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
             return ReadOutcome::Failed;
         if (got == 0)
             return ReadOutcome::Complete;
-        MD5Update(&FContext, buffer.data(), static_cast<unsigned int>(got));
+        FFirst.Update(buffer.data(), static_cast<std::size_t>(got));
+        if (FAlgorithms.Second)
+            FSecond.Update(buffer.data(), static_cast<std::size_t>(got));
         position += got;
         const long long percentage = Percentage(position, size);
         if (percentage != lastPercentage) {
@@ -92,10 +97,16 @@ ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
     }
 }
 
-void FileDigest::Hex(char output[33]) {
-    unsigned char digest[16];
-    MD5Final(digest, &FContext); // also wipes the context
-    DigestToHex(digest, output);
+void FileDigest::Hex(std::span<char, DigestTextSize> output) {
+    unsigned char digest[MaxDigestBytes];
+    FFirst.Finish(digest);
+    DigestToHex(digest, DigestBytes(FAlgorithms.First), output.data());
+    if (!FAlgorithms.Second)
+        return;
+    char* second = output.data() + 2 * DigestBytes(FAlgorithms.First);
+    *second++ = ' ';
+    FSecond.Finish(digest);
+    DigestToHex(digest, DigestBytes(*FAlgorithms.Second), second);
 }
 
 void FileDigest::Close() {
@@ -106,8 +117,8 @@ void FileDigest::Close() {
     FSize = -1;
     FDevice = 0;
     // A digest left unfinished is wiped all the same.
-    unsigned char discarded[16];
-    MD5Final(discarded, &FContext);
+    FFirst.Wipe();
+    FSecond.Wipe();
 }
 
 std::size_t ChunkSize(long long size) {
@@ -122,13 +133,17 @@ long long Percentage(long long position, long long size) {
     return position * 100 / size;
 }
 
-void DigestToHex(const unsigned char digest[16], char output[33]) {
+void DigestToHex(const unsigned char* digest, std::size_t bytes, char* output) {
     static constexpr char HexDigits[] = "0123456789abcdef";
-    for (int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < bytes; ++i) {
         output[2 * i] = HexDigits[digest[i] >> 4];
         output[2 * i + 1] = HexDigits[digest[i] & 0x0f];
     }
-    output[32] = '\0';
+    output[2 * bytes] = '\0';
+}
+
+void DigestToHex(const unsigned char digest[16], char output[33]) {
+    DigestToHex(digest, 16, output);
 }
 
 } // namespace digestcore

@@ -52,6 +52,7 @@ struct Job {
     JobId id = 0;
     std::uint64_t rank = 0;
     std::string path;
+    Algorithms algorithms;
     std::unique_ptr<FileDigest> file;
     bool paced = false;
     // Set under the pool's lock, read after every chunk without it.
@@ -149,20 +150,22 @@ ReaderPool::~ReaderPool() {
     }
 }
 
-JobId ReaderPool::Submit(std::string path, std::uint64_t rank) {
+JobId ReaderPool::Submit(std::string path, std::uint64_t rank, Algorithms algorithms) {
     std::vector<std::string> paths;
     paths.push_back(std::move(path));
-    return Submit(std::move(paths), rank);
+    return Submit(std::move(paths), rank, algorithms);
 }
 
 // One lock and one wake-up for the lot: the window's thread hands names over in bursts, and
 // each taking of the lock may find a reader holding it.
-JobId ReaderPool::Submit(std::vector<std::string> paths, std::uint64_t rank) {
+JobId ReaderPool::Submit(std::vector<std::string> paths, std::uint64_t rank,
+                         Algorithms algorithms) {
     std::vector<std::shared_ptr<Job>> jobs;
     jobs.reserve(paths.size());
     for (std::string& path : paths) {
         auto& job = jobs.emplace_back(std::make_shared<Job>());
         job->path = std::move(path);
+        job->algorithms = algorithms;
         job->rank = rank;
     }
     return FCore->Enqueue(std::move(jobs));
@@ -306,7 +309,7 @@ void ReaderPool::Core::Run(Job& job) {
     // job.
     FileDigest named;
     FileDigest& file = job.file ? *job.file : named;
-    if (!job.file && !named.Open(job.path.c_str())) {
+    if (!job.file && !named.Open(job.path.c_str(), job.algorithms)) {
         Report(job, ReadReport::State::NotOpened, false);
         return;
     }

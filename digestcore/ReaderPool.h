@@ -35,7 +35,7 @@ struct ReadReport {
     // Whole percentages, capped at 100, that the file reached since the last report, in order.
     unsigned char count = 0;
     std::array<unsigned char, 100> values{};
-    char hex[33]{};
+    char hex[DigestTextSize]{};
     // Whoever waits on the reports should hear of this one at once: it tells of a file still
     // being read, a paced read waits on it, or no other file waits for a reader, so no report
     // may follow soon. The others may be gathered and taken together.
@@ -79,13 +79,14 @@ public:
     ReaderPool(const ReaderPool&) = delete;
     ReaderPool& operator=(const ReaderPool&) = delete;
 
-    // Queues a read of `path`. Jobs of a higher rank are taken first, jobs of equal rank in the
-    // order they came. A reader that finds its file on storage read one file at a time waits
-    // for its turn there with the file open.
-    JobId Submit(std::string path, std::uint64_t rank);
+    // Queues a read of `path`, hashed in `algorithms`. Jobs of a higher rank are taken first,
+    // jobs of equal rank in the order they came. A reader that finds its file on storage read
+    // one file at a time waits for its turn there with the file open.
+    JobId Submit(std::string path, std::uint64_t rank, Algorithms algorithms = Algorithm::Md5);
     // Queues a read of each of `paths`, in order, at one rank; their ids follow one another
     // from the one returned.
-    JobId Submit(std::vector<std::string> paths, std::uint64_t rank);
+    JobId Submit(std::vector<std::string> paths, std::uint64_t rank,
+                 Algorithms algorithms = Algorithm::Md5);
     // Queues the read of a file already open. A paced job reports every new percentage at
     // once and reads on only after Resume(): whoever shows the values sees the file read no
     // further than each one says.

@@ -26,3 +26,10 @@ execute_process(COMMAND dpkg-deb --field ${debs} Recommends
 if(NOT result EQUAL 0 OR NOT recommends MATCHES "(^|, )qt6-wayland(,|\n|$)")
   message(FATAL_ERROR "the package does not recommend qt6-wayland: ${recommends}")
 endif()
+
+# Every digest but MD5 comes from OpenSSL's libcrypto at run time.
+execute_process(COMMAND dpkg-deb --field ${debs} Depends
+  RESULT_VARIABLE result OUTPUT_VARIABLE depends)
+if(NOT result EQUAL 0 OR NOT depends MATCHES "(^|, )libssl3( |,|\n|$)")
+  message(FATAL_ERROR "the package does not depend on libssl3: ${depends}")
+endif()

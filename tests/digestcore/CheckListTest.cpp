@@ -97,26 +97,104 @@ TEST(LineSplitter, AnOverlongLineIsCutAndItsNeighboursKept) {
     EXPECT_EQ(lines[2], "b");
 }
 
-TEST_F(CheckListTest, KeepsTheMd5LinesInOrderAndSkipsTheRest) {
+TEST_F(CheckListTest, KeepsTheDigestLinesInOrderAndSkipsTheRest) {
     const std::string list = "\xEF\xBB\xBF# comment\r\n" + D + "  one\r\n\r\n" +
                              "da39a3ee5e6b4b0d3255bfef95601890afd80709  sha1\n" +
                              "MD5 (two) = " + D + "\r" + std::string(70000, 'j') + "\n" + "\\" + D +
                              " *th\\nree";
     const auto read = ReadCheckList(Write("l.md5", list).c_str(), {});
     ASSERT_EQ(read.Status, ListReadStatus::Read);
-    EXPECT_EQ(Names(read.List), (std::vector<std::string>{"one", "two", "th\nree"}));
-    EXPECT_EQ(read.List.Malformed(), 2u);
-    EXPECT_EQ(read.List.Digest(2)[0], 0x01);
-    EXPECT_EQ(read.List.Digest(2)[15], 0xef);
+    EXPECT_EQ(Names(read.List), (std::vector<std::string>{"one", "sha1", "two", "th\nree"}));
+    EXPECT_EQ(read.List.Malformed(), 1u);
+    EXPECT_EQ(read.List.MalformedLines(), std::vector<std::size_t>{6});
+    EXPECT_EQ(read.List.Digest(3).size(), 16u);
+    EXPECT_EQ(read.List.Digest(3)[0], 0x01);
+    EXPECT_EQ(read.List.Digest(3)[15], 0xef);
+    EXPECT_EQ(read.List.Kinds(1), digestcore::Algorithms(digestcore::Algorithm::Sha1));
+    EXPECT_EQ(read.List.Digest(1).size(), 20u);
+    EXPECT_EQ(read.List.Digest(1)[19], 0x09);
+}
+
+// Digests of every length side by side, each kept whole with its algorithm; a 128-digit one
+// as the list's name tells.
+TEST_F(CheckListTest, DigestsOfEveryLengthAndTheListsName) {
+    std::string d128;
+    for (int i = 0; i < 64; ++i)
+        d128 += "0123456789abcdef"[i % 16], d128 += "fedcba9876543210"[i % 16];
+    const std::string d64 = d128.substr(0, 64);
+    const std::string lines =
+        D + "  m\n" + d64 + "  s\nBLAKE2b (b) = " + d128 + "\n" + d128 + " *u\n";
+    using digestcore::Algorithm;
+    using digestcore::Algorithms;
+    const struct {
+        const char* name;
+        Algorithms untagged;
+    } lists[] = {{"SHA512SUMS", Algorithm::Sha512},
+                 {"b2sums.txt", Algorithm::Blake2b},
+                 {"CHECKSUMS", Algorithms(Algorithm::Sha512, Algorithm::Blake2b)}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        const auto read = ReadCheckList(Write(l.name, lines).c_str(), {});
+        ASSERT_EQ(read.List.Count(), 4u);
+        const Algorithms kinds[] = {Algorithm::Md5, Algorithm::Sha256, Algorithm::Blake2b,
+                                    l.untagged};
+        const std::size_t sizes[] = {16, 32, 64, 64};
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(read.List.Kinds(i), kinds[i]) << i;
+            ASSERT_EQ(read.List.Digest(i).size(), sizes[i]) << i;
+        }
+        EXPECT_EQ(read.List.Digest(1)[30], 0xe1);
+        EXPECT_EQ(read.List.Digest(2)[63], 0xf0);
+        EXPECT_EQ(read.List.Digest(3)[0], 0x0f);
+        EXPECT_EQ(read.List.Malformed(), 0u);
+    }
+}
+
+// A file beside its download that holds the digest alone stands for the download; anywhere
+// else a digest alone is a line not understood.
+TEST_F(CheckListTest, BareDigestChecksTheFileBesideIt) {
+    const std::string sha256(64, 'a');
+    const auto bare = ReadCheckList(Write("go.tar.gz.sha256", "\n" + sha256).c_str(), {});
+    ASSERT_EQ(bare.Status, ListReadStatus::Read);
+    EXPECT_EQ(Names(bare.List), std::vector<std::string>{"go.tar.gz"});
+    EXPECT_EQ(bare.List.Kinds(0), digestcore::Algorithms(digestcore::Algorithm::Sha256));
+    EXPECT_EQ(bare.List.Malformed(), 0u);
+
+    const auto nameless = ReadCheckList(Write("SHA256SUMS", sha256 + "\n").c_str(), {});
+    EXPECT_EQ(nameless.Status, ListReadStatus::NoDigestLine);
+    EXPECT_EQ(nameless.List.MalformedLines(), std::vector<std::size_t>{1});
+
+    const auto two = ReadCheckList(
+        Write("x.sha256", sha256 + "\n" + sha256 + "  y\n" + sha256 + "\n").c_str(), {});
+    EXPECT_EQ(Names(two.List), std::vector<std::string>{"y"});
+    EXPECT_EQ(two.List.MalformedLines(), (std::vector<std::size_t>{1, 3}));
+}
+
+// Every line not understood is counted; the numbers of the first few are kept.
+TEST_F(CheckListTest, LinesNotUnderstoodAreCountedWithTheirNumbers) {
+    std::string lines;
+    for (int i = 1; i <= 9; ++i)
+        lines += i % 2 == 0 ? D + "  f" + std::to_string(i) + "\n" : std::string("junk\n");
+    const auto read = ReadCheckList(Write("l.md5", lines).c_str(), {});
+    EXPECT_EQ(read.List.Count(), 4u);
+    EXPECT_EQ(read.List.Malformed(), 5u);
+    EXPECT_EQ(read.List.MalformedLines(), (std::vector<std::size_t>{1, 3, 5, 7, 9}));
+    const auto more = ReadCheckList(Write("m.md5", lines + "x\ny\n").c_str(), {});
+    EXPECT_EQ(more.List.Malformed(), 7u);
+    EXPECT_EQ(more.List.MalformedLines().size(), CheckList::MaxMalformedKept);
 }
 
 TEST_F(CheckListTest, AListThatIsNoListIsRefused) {
-    EXPECT_EQ(ReadCheckList(Write("empty.md5", "").c_str(), {}).Status, ListReadStatus::NoMd5Line);
+    EXPECT_EQ(ReadCheckList(Write("empty.md5", "").c_str(), {}).Status,
+              ListReadStatus::NoDigestLine);
     EXPECT_EQ(
-        ReadCheckList(
-            Write("sha.md5", "# x\nda39a3ee5e6b4b0d3255bfef95601890afd80709  a\n").c_str(), {})
+        ReadCheckList(Write("signed.md5",
+                            "# x\n-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n"
+                            "-----BEGIN PGP SIGNATURE-----\nabc\n-----END PGP SIGNATURE-----\n")
+                          .c_str(),
+                      {})
             .Status,
-        ListReadStatus::NoMd5Line);
+        ListReadStatus::NoDigestLine);
     EXPECT_EQ(ReadCheckList(dir.c_str(), {}).Status, ListReadStatus::NotRegular);
     const std::string fifo = dir + "/fifo.md5";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

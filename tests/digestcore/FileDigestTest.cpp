@@ -61,7 +61,7 @@ Report ReadWhole(const std::string& path) {
     callbacks.progress = [&](long long p) { report.percentages.push_back(p); };
     callbacks.proceed = [&] { return ++report.chunks > 0; };
     report.outcome = file.Read(buffer, callbacks);
-    char hex[33];
+    char hex[digestcore::DigestTextSize];
     file.Hex(hex);
     report.hex = hex;
     return report;
@@ -126,7 +126,7 @@ TEST_F(FileDigestTest, BetweenChunksTheBufferIsFreeAndTheFileMayGrow) {
         return true;
     };
     ASSERT_EQ(file.Read(buffer, callbacks), ReadOutcome::Complete);
-    char hex[33];
+    char hex[digestcore::DigestTextSize];
     file.Hex(hex);
     EXPECT_EQ(hex, Md5sum(path));
     EXPECT_EQ(chunks, (600000 + 70000 + 32767) / 32768);

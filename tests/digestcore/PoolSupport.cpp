@@ -202,6 +202,9 @@ public:
     const std::string& Path(std::size_t index) const override { return FBatch.Path(index); }
     bool Begin(std::size_t index) override { return FBatch.Begin(index); }
     bool Stands(std::size_t index) const override { return FBatch.Stands(index); }
+    digestcore::Algorithms DigestKinds(std::size_t index) const override {
+        return FBatch.DigestKinds(index);
+    }
     void Finish(std::size_t index, const char* digest) override { FBatch.Finish(index, digest); }
     void Show() override { FBatch.Show(); }
     void End(std::size_t unreached) override { FBatch.End(unreached); }

@@ -121,6 +121,9 @@ public:
     const std::string& Path(std::size_t index) const override { return FPaths[index]; }
     bool Begin(std::size_t index) override;
     bool Stands(std::size_t index) const override { return FStanding[index]; }
+    digestcore::Algorithms DigestKinds(std::size_t index) const override {
+        return Kinds.empty() ? digestcore::Algorithms() : Kinds.at(index);
+    }
     void Finish(std::size_t index, const char* digest) override;
     // Kept apart from the log, whose entries the tests take in order.
     void Show() override { FHost.Shown.push_back(FName); }
@@ -129,6 +132,8 @@ public:
     void Remove(std::size_t index) { FStanding[index] = false; }
     // The digest each name got, "" for one not read, "-" for one not finished.
     std::vector<std::string> Digests;
+    // What each name is hashed in; MD5 for all while empty.
+    std::vector<digestcore::Algorithms> Kinds;
     std::size_t Begun = 0;
 
 private:

@@ -13,14 +13,15 @@ extern char** environ;
 
 namespace {
 
-// md5sum's answer on `fd` ("<32 hex>  -\n"); "md5sum failed" when it is not one.
+// A digest tool's answer on `fd` ("<hex>  -\n"): the digest; "md5sum failed" when it is not one.
 std::string ReadDigest(int fd) {
     std::string line;
     char buffer[128];
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
         line.append(buffer, static_cast<std::size_t>(n));
-    return line.size() >= 33 && line[32] == ' ' ? line.substr(0, 32) : "md5sum failed";
+    const std::size_t blank = line.find(' ');
+    return blank >= 32 && blank != std::string::npos ? line.substr(0, blank) : "md5sum failed";
 }
 
 int Finish(pid_t child) {
@@ -30,7 +31,8 @@ int Finish(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs md5sum with `arguments`, its standard input and output on the given descriptors.
+// Runs `arguments` (md5sum or another digest tool), its standard input and output on the
+// given descriptors.
 pid_t Spawn(const std::vector<const char*>& arguments, int input, int output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -42,7 +44,7 @@ pid_t Spawn(const std::vector<const char*>& arguments, int input, int output) {
         argv.push_back(const_cast<char*>(argument));
     argv.push_back(nullptr);
     pid_t child = -1;
-    const int error = ::posix_spawnp(&child, "md5sum", &actions, nullptr, argv.data(), environ);
+    const int error = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? child : -1;
 }
@@ -120,9 +122,13 @@ std::string OracleMd5(const void* data, std::size_t size) {
     return oracle.Hex();
 }
 
-// The file goes to md5sum as its standard input, so that any name, whatever bytes it holds,
-// reaches md5sum unchanged and unquoted.
 std::string OracleMd5OfFile(const std::string& path) {
+    return OracleDigestOfFile("md5sum", path);
+}
+
+// The file goes to the tool as its standard input, so that any name, whatever bytes it holds,
+// reaches it unchanged and unquoted.
+std::string OracleDigestOfFile(const std::string& tool, const std::string& path) {
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     int out[2];
     if (file < 0 || ::pipe2(out, O_CLOEXEC) != 0) {
@@ -130,7 +136,7 @@ std::string OracleMd5OfFile(const std::string& path) {
             ::close(file);
         return "md5sum could not read " + path;
     }
-    const pid_t child = Spawn({"md5sum", "-"}, file, out[1]);
+    const pid_t child = Spawn({tool.c_str(), "-"}, file, out[1]);
     ::close(file);
     ::close(out[1]);
     if (child < 0) {

@@ -36,3 +36,5 @@ template <class Bytes> std::string OracleMd5(const Bytes& bytes) {
 }
 // md5sum's digest of the file's bytes as they are on disk now, read by md5sum itself.
 std::string OracleMd5OfFile(const std::string& path);
+// The same from another coreutils digest tool ("sha256sum", "b2sum", ...), in its own length.
+std::string OracleDigestOfFile(const std::string& tool, const std::string& path);

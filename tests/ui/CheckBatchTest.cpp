@@ -107,9 +107,9 @@ TEST_F(CheckTest, AListThatCannotBeCheckedSaysSoOnceAndChangesNothing) {
         std::string path;
         std::string text;
     } cases[] = {
-        {List("sha.md5", "# only SHA-1 here\nda39a3ee5e6b4b0d3255bfef95601890afd80709  a\n"),
-         " holds no MD5 line."},
-        {List("empty.md5", ""), " holds no MD5 line."},
+        {List("junk.md5", "# no digest here\nda39a3ee5e6b4b0d3255bfef95601890afd807  a\n"),
+         " holds no digest line."},
+        {List("empty.md5", ""), " holds no digest line."},
         {files.Path("folder.md5"), " is not a regular file."},
         {fifo, " is not a regular file."},
         {files.Path("missing.md5"), " cannot be read: No such file or directory."},
@@ -189,7 +189,10 @@ TEST_F(CheckTest, TheMenuItemChecksTheChosenLists) {
     EXPECT_EQ(form->checkLv->Items()->Count(), 2);
     ExpectCells("Sum is 2 Files", "Checked 2 Files", "All Passed");
     EXPECT_EQ(form->CheckDialog->Title, "Check MD5 List");
-    EXPECT_EQ(form->CheckDialog->Filter, "MD5 Files(*.md5)|*.md5|All Files(*.*)|*.*");
+    EXPECT_EQ(form->CheckDialog->Filter.substr(0, 19), "Digest Lists|*.md5;");
+    EXPECT_NE(form->CheckDialog->Filter.find("*.sha256;*.sha384;*.sha512;*.b2;*SUMS;"),
+              std::string::npos);
+    EXPECT_TRUE(form->CheckDialog->Filter.ends_with("|MD5 Files(*.md5)|*.md5|All Files(*.*)|*.*"));
     EXPECT_TRUE(form->CheckDialog->Options.count(TOpenOption::ofAllowMultiSelect));
 }
 

@@ -1,6 +1,13 @@
-// Every row's outcome against md5sum -c's verdict for the same line, run from the list's
-// folder: random names with spaces, backslashes, line ends and bytes that are not UTF-8, the
-// lines in the forms that writers use, some files changed and some removed after the list.
+// Every row's outcome against the coreutils checker's verdict for the same line (md5sum -c,
+// sha256sum -c and kin, cksum -c for a list of several algorithms), run from the list's folder:
+// random names with spaces, backslashes, line ends and bytes that are not UTF-8, the lines in
+// the forms that writers use, some files changed and some removed after the list.
+//
+// Intended differences, not tested here: the checkers count a clear-signed list's armour and
+// signature lines as improperly formatted, where they are no lines of the list here; they read
+// a dash-escaped line as it stands, where it is unescaped here; OpenSSL's tags, a bare digest
+// in NAME.sha256 and a 128-digit line in a list whose name does not tell (read as SHA-512 or
+// BLAKE2b, whichever matches) are read here only.
 #include "CheckList.h"
 #include "CheckSupport.h"
 #include "DigestCore.h"
@@ -12,13 +19,14 @@
 
 namespace {
 
-// md5sum -c's verdict for a list of one line, in the list's folder.
-std::string Md5sumVerdict(const std::string& folder, const std::string& line) {
+// The checker's verdict for a list of one line, in the list's folder.
+std::string Verdict(const std::string& folder, const std::string& line,
+                    const QString& tool = "md5sum") {
     if (!WriteBytes(folder + "/one-line.md5", line))
         return "<not written>";
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder));
-    p.start("md5sum", {"-c", "one-line.md5"});
+    p.start(tool, {"-c", "one-line.md5"});
     p.closeWriteChannel();
     if (!p.waitForFinished(30000))
         return "<md5sum did not finish>";
@@ -58,8 +66,9 @@ std::string Escaped(const std::string& name) {
 }
 
 // The line for `name` in one of three forms: Save's own, md5sum's binary form with LF, and the
-// tagged form; escaped as md5sum escapes where the form needs it.
-std::string LineFor(int form, const std::string& digest, const std::string& name) {
+// tagged form (with `tag`); escaped as md5sum escapes where the form needs it.
+std::string LineFor(int form, const std::string& digest, const std::string& name,
+                    const std::string& tag = "MD5") {
     const std::string mark = NeedsEscape(name) ? "\\" : "";
     switch (form) {
     case 0:
@@ -69,7 +78,7 @@ std::string LineFor(int form, const std::string& digest, const std::string& name
     default:
         break;
     }
-    return mark + "MD5 (" + Escaped(name) + ") = " + digest + "\n";
+    return mark + tag + " (" + Escaped(name) + ") = " + digest + "\n";
 }
 
 TEST_F(CheckTest, EveryOutcomeIsMd5sumsVerdict) {
@@ -103,8 +112,77 @@ TEST_F(CheckTest, EveryOutcomeIsMd5sumsVerdict) {
     const std::vector<CheckedRow> rows = Checked();
     for (std::size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i) + ": " + lines[i]);
-        EXPECT_EQ(rows[i].outcome, Md5sumVerdict(files.Path(), lines[i]));
+        EXPECT_EQ(rows[i].outcome, Verdict(files.Path(), lines[i]));
         EXPECT_EQ(rows[i].caption, files.Path(names[i]));
+    }
+}
+
+struct Tool {
+    const char* name; // the coreutils checker
+    const char* tag;  // its --tag
+};
+const Tool Tools[] = {{"md5sum", "MD5"},       {"sha1sum", "SHA1"},     {"sha224sum", "SHA224"},
+                      {"sha256sum", "SHA256"}, {"sha384sum", "SHA384"}, {"sha512sum", "SHA512"},
+                      {"b2sum", "BLAKE2b"}};
+
+// One list per algorithm and name, and one list of all of them tagged, checked by cksum -c; a
+// list clear-signed, with some lines dash-escaped.
+TEST_F(CheckTest, EveryOutcomeIsTheCheckersVerdictInEveryAlgorithm) {
+    const std::uint32_t seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::set<std::string> taken;
+    const struct {
+        const char* listName;
+        int tool; // into Tools; -1: each line its own, tagged
+        bool signedMessage;
+    } lists[] = {
+        {"SHA1SUMS", 1, false},  {"sha224.txt", 2, false},   {"SHA256SUMS", 3, true},
+        {"x.sha384", 4, false},  {"SHA512SUMS", 5, false},   {"b2sums.txt", 6, false},
+        {"CHECKSUMS", 6, false}, {"CHECKSUMS.512", 5, true}, {"mixed.txt", -1, false},
+    };
+    int rowsBefore = 0;
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.listName);
+        std::vector<std::string> names;
+        std::vector<std::string> lines;
+        std::vector<const Tool*> tools;
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = RandomName(random, taken);
+            const Tool& tool = Tools[l.tool >= 0 ? l.tool : static_cast<int>(random() % 7)];
+            const std::string path =
+                files.Write(name, RandomBytes(random() % 5000, static_cast<std::uint32_t>(i)));
+            const int form = l.tool >= 0 ? i % 3 : 2;
+            lines.push_back(LineFor(form, OracleDigestOfFile(tool.name, path), name, tool.tag));
+            names.push_back(name);
+            tools.push_back(&tool);
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i % 5 == 1) {
+                files.Write(names[i], "changed " + std::to_string(i));
+            } else if (i % 5 == 3) {
+                ASSERT_EQ(::unlink(files.Path(names[i]).c_str()), 0);
+            }
+        }
+        std::string list =
+            l.signedMessage ? "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" : "";
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            list += (l.signedMessage && i % 3 == 0 ? "- " : "") + lines[i];
+        if (l.signedMessage)
+            list += "-----BEGIN PGP SIGNATURE-----\n\nwsBcBAEBCAAQBQJ\n=x1Yz\n"
+                    "-----END PGP SIGNATURE-----\n";
+        form->CheckList(files.Write(l.listName, list));
+        ASSERT_EQ(form->checkLv->Items()->Count(), rowsBefore + static_cast<int>(names.size()));
+        const std::vector<CheckedRow> rows = Checked();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i) + ": " + lines[i]);
+            const QString checker = l.tool >= 0 ? tools[i]->name : "cksum";
+            EXPECT_EQ(rows[rowsBefore + i].outcome, Verdict(files.Path(), lines[i], checker));
+            EXPECT_EQ(rows[rowsBefore + i].caption, files.Path(names[i]));
+        }
+        ExpectCells("Sum is " + std::to_string(rowsBefore + names.size()) + " Files",
+                    "Checked 12 Files", "Failed 3, Unread 2");
+        rowsBefore += static_cast<int>(names.size());
     }
 }
 

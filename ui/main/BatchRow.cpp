@@ -3,6 +3,7 @@
 #include "FrmMain_Unit1.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -14,7 +15,10 @@ public:
     void ProcessMessages() override { Application->ProcessMessages(); }
     void WaitMessage() override { Application->HandleMessage(); }
     bool Ending() const override { return Application->Terminated(); }
-    void ShowReading() override { FForm.Label3->SetCaption("Calculating..."); }
+    void ShowReading() override {
+        FForm.Label3->SetCaption("Calculating...");
+        FForm.ClearVerdictHint();
+    }
     void ShowProgress(int percentage) override {
         FForm.stepFg->SetProgress(std::min(percentage, 100));
     }
@@ -45,8 +49,15 @@ std::weak_ptr<TListItem> TMainForm::AppendRow(const std::string& caption) {
 }
 
 void TMainForm::LandDigest(const std::weak_ptr<TListItem>& row, const char* digest) {
-    std::copy(digest, digest + 33, FDigestText);
+    std::copy(digest, digest + std::strlen(digest) + 1, FDigestText);
     row.lock()->SubItems.Add(FDigestText);
+}
+
+void TMainForm::ClearVerdictHint() {
+    if (Label3->Hint().empty())
+        return;
+    Label3->SetHint("");
+    Label3->SetShowHint(false);
 }
 
 // A removed row may outlive its removal while someone holds it; it is gone all the same.

@@ -1,5 +1,6 @@
-// The check batch: a digest list read back, one row per MD5 line in the list's order, each
-// file digested as any batch digests it and its digest compared with the list's.
+// The check batch: a digest list read back, one row per digest line in the list's order, each
+// file digested as any batch digests it, in the line's algorithm, and its digest compared with
+// the list's. Lines not understood are counted as skipped in the verdict.
 #include "CheckList.h"
 #include "CheckLists.h"
 #include "CheckRow.h"
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -30,15 +33,15 @@ std::string Refusal(const std::string& listPath, const digestcore::ListRead& rea
     switch (read.Status) {
     case digestcore::ListReadStatus::NotRegular:
         return list + " is not a regular file.";
-    case digestcore::ListReadStatus::NoMd5Line:
-        return list + " holds no MD5 line.";
+    case digestcore::ListReadStatus::NoDigestLine:
+        return list + " holds no digest line.";
     default:
         break;
     }
     return list + " cannot be read: " + std::strerror(read.Error) + ".";
 }
 
-// The list's MD5 lines; nullopt once a message box has said why there are none to check, or
+// The list's digest lines; nullopt once a message box has said why there are none to check, or
 // when the program is ending.
 std::optional<digestcore::CheckList> ReadList(const std::string& listPath) {
     Clock::time_point lastDispatch = Clock::now();
@@ -82,8 +85,40 @@ namespace {
 // The lists of one check, one after the other: a name's index runs on from one list to the next.
 struct CheckedList {
     std::size_t first = 0; // the index of the list's first name
+    std::string path;
     digestcore::CheckList list;
 };
+
+// A read of two algorithms gives their digests with a blank between: the one the list expects
+// when either is, else the first.
+std::string MatchingDigest(std::string_view digests, std::string_view expected) {
+    const std::size_t blank = digests.find(' ');
+    if (blank != std::string_view::npos && digests.substr(blank + 1) == expected)
+        return std::string(expected);
+    return std::string(digests.substr(0, blank));
+}
+
+// For the right cell's tooltip and screen readers: which lines of the lists were skipped, each
+// list named when the check holds several.
+std::string SkippedLinesText(const std::vector<CheckedList>& lists) {
+    std::string text = "Lines not understood and skipped:";
+    for (const CheckedList& checked : lists) {
+        const digestcore::CheckList& list = checked.list;
+        if (list.Malformed() == 0)
+            continue;
+        if (lists.size() > 1)
+            text += " in \"" + checked.path + "\"";
+        const std::vector<std::size_t>& lines = list.MalformedLines();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text += (i == 0 ? " " : ", ") + IntToStr(static_cast<long long>(lines[i]));
+        if (list.Malformed() > lines.size())
+            text += " and " + IntToStr(static_cast<long long>(list.Malformed() - lines.size())) +
+                    " more";
+        text += ";";
+    }
+    text.back() = '.';
+    return text;
+}
 
 // Each listed file read as any batch reads it; its row gets the digest that came out and the
 // outcome of the comparison with the list's. Several lists checked together are one batch and
@@ -95,7 +130,9 @@ public:
         for (auto& [listPath, list] : lists) {
             for (std::size_t i = 0; i < list.Count(); ++i)
                 FPaths.push_back(digestcore::ListedPath(listPath, list.Name(i)));
-            FLists.push_back({FPaths.size() - list.Count(), std::move(list)});
+            FTally.Skip(static_cast<long long>(list.Malformed()));
+            FMalformed += list.Malformed();
+            FLists.push_back({FPaths.size() - list.Count(), listPath, std::move(list)});
         }
     }
     std::size_t Count() const override { return FPaths.size(); }
@@ -108,19 +145,26 @@ public:
         return true;
     }
     bool Stands(std::size_t) const override { return TMainForm::RowStands(FRow); }
+    digestcore::Algorithms DigestKinds(std::size_t index) const override {
+        const CheckedList& checked = ListOf(index);
+        return checked.list.Kinds(index - checked.first);
+    }
     // A row removed while its file was read has no outcome anybody could see. The tally comes
     // last: a name counted there is done, whatever throws after.
     void Finish(std::size_t index, const char* digest) override {
         FForm.stepFg->Invalidate();
         if (!Stands(index))
             return;
-        char expected[33];
-        digestcore::DigestToHex(Digest(index).data(), expected);
-        if (digest)
-            FForm.LandDigest(FRow, digest);
-        const TCheckOutcome outcome = !digest                              ? TCheckOutcome::Unread
-                                      : std::strcmp(digest, expected) == 0 ? TCheckOutcome::Passed
-                                                                           : TCheckOutcome::Failed;
+        const CheckedList& checked = ListOf(index);
+        const std::span<const unsigned char> listed = checked.list.Digest(index - checked.first);
+        char expected[digestcore::DigestTextSize];
+        digestcore::DigestToHex(listed.data(), listed.size(), expected);
+        TCheckOutcome outcome = TCheckOutcome::Unread;
+        if (digest) {
+            const std::string shown = MatchingDigest(digest, expected);
+            FForm.LandDigest(FRow, shown.c_str());
+            outcome = shown == expected ? TCheckOutcome::Passed : TCheckOutcome::Failed;
+        }
         ShowCheckOutcome(*FRow.lock(), outcome, expected);
         FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));
         FTally.Add(outcome, FRow);
@@ -129,19 +173,24 @@ public:
     void End(std::size_t unreached) override {
         FTally.Skip(static_cast<long long>(unreached));
         FForm.Label3->SetCaption(FTally.Verdict());
+        FForm.ClearVerdictHint();
+        if (FMalformed > 0) {
+            FForm.Label3->SetHint(SkippedLinesText(FLists));
+            FForm.Label3->SetShowHint(true);
+        }
         SelectAndShow(*FForm.checkLv, FTally.FirstProblem());
     }
 
 private:
-    const std::array<unsigned char, 16>& Digest(std::size_t index) const {
-        const auto list = std::prev(std::upper_bound(
+    const CheckedList& ListOf(std::size_t index) const {
+        return *std::prev(std::upper_bound(
             FLists.begin(), FLists.end(), index,
             [](std::size_t at, const CheckedList& checked) { return at < checked.first; }));
-        return list->list.Digest(index - list->first);
     }
 
     TMainForm& FForm;
     std::vector<CheckedList> FLists;
+    std::size_t FMalformed = 0;
     std::vector<std::string> FPaths;
     std::weak_ptr<TListItem> FRow;
     TCheckTally FTally;

@@ -18,8 +18,9 @@ std::optional<std::string> DigestInText(const std::string& text) {
     if (first == std::string::npos)
         return std::nullopt;
     const std::size_t last = text.find_last_not_of(blanks);
-    std::array<unsigned char, 16> digest{};
-    if (!digestcore::ParseHexDigest(std::string_view(text).substr(first, last - first + 1), digest))
+    std::array<unsigned char, digestcore::MaxDigestBytes> digest{};
+    if (digestcore::ParseHexDigest(std::string_view(text).substr(first, last - first + 1),
+                                   digest) != 16)
         return std::nullopt;
     char hex[33];
     digestcore::DigestToHex(digest.data(), hex);

@@ -11,6 +11,8 @@ constexpr TColor PassedColor = RGB(0, 110, 0);
 constexpr TColor FailedColor = RGB(190, 0, 0);
 constexpr TColor UnreadColor = RGB(150, 75, 0);
 
+constexpr std::size_t MD5DigestDigits = 32;
+
 TListItem* Standing(const std::weak_ptr<TListItem>& row) {
     const auto held = row.lock();
     return held && held->Owner() ? held.get() : nullptr;
@@ -57,6 +59,9 @@ void CheckInfoTip(const TListItem& row, std::string& tip) {
     if (row.SubItems.Count() < 2)
         return;
     tip = row.SubItems[1];
+    // The column fits an MD5 digest; a longer one is read whole here.
+    if (row.SubItems[0].size() > MD5DigestDigits)
+        tip += ", digest " + row.SubItems[0];
     if (row.SubItems.Count() > 2 && !row.SubItems[2].empty())
         tip += ", expected " + row.SubItems[2];
 }

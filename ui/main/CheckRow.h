@@ -20,8 +20,9 @@ void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, const std::string& 
 // The digest a row holds, or "" for a row whose file was not digested.
 std::string RowDigest(const TListItem& row);
 
-// For the list's events: a checked row's outcome with the digest expected, as its tooltip and
-// for screen readers; and the outcome's colour. Rows that were not checked are left alone.
+// For the list's events: a checked row's outcome with the digest expected (and its own digest
+// when it is longer than the column shows whole), as its tooltip and for screen readers; and
+// the outcome's colour. Rows that were not checked are left alone.
 void CheckInfoTip(const TListItem& row, std::string& tip);
 void CheckColor(const TListItem& row, TColor& color);
 
@@ -29,7 +30,8 @@ class TCheckTally {
 public:
     void Add(TCheckOutcome outcome, const std::weak_ptr<TListItem>& row);
     // Names of the lists that were not checked and have no outcome (lines a check never
-    // reached): a plain count that any cause adds to.
+    // reached, lines it did not understand): a plain count that any cause adds to. The verdict
+    // is never "All Passed" with them.
     void Skip(long long count) { FSkipped += count; }
     long long Skipped() const { return FSkipped; }
     // "All Passed" when every name passed; else "Failed " + F + ", Unread " + U, and

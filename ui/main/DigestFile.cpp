@@ -20,7 +20,7 @@ int TMainForm::DigestFile(const char* path) {
         return -1;
     // Measured after the dispatch, as a handler run in it may have changed the file.
     file->Measure();
-    char digest[33];
+    char digest[digestcore::DigestTextSize];
     if (!FBatches->DigestPaced(std::move(file), digest))
         return -1;
     std::copy(std::begin(digest), std::end(digest), FDigestText);

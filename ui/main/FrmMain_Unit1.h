@@ -117,6 +117,8 @@ public:
     static bool RowStands(const std::weak_ptr<TListItem>& row);
     // The digest into the row, as its first sub-item; it is the last digest the window took.
     void LandDigest(const std::weak_ptr<TListItem>& row, const char* digest);
+    // The right cell's tooltip, which tells of a check's skipped lines, goes with its verdict.
+    void ClearVerdictHint();
     // Runs `batch` to its end, or, inside a running batch, puts it first in line.
     void RunBatch(std::unique_ptr<digestcore::Batch> batch);
     // The batches' readers, for the tests and benchmarks that look at them.
@@ -137,7 +139,7 @@ private:
     bool FDragging{};
     int FDragX{};
     int FDragY{};
-    char FDigestText[33]{};
+    char FDigestText[digestcore::DigestTextSize]{};
     std::unique_ptr<digestcore::BatchHost> FBatchHost;
     std::unique_ptr<digestcore::BatchQueue> FBatches;
 };

@@ -9,6 +9,7 @@ void ResetCells(TMainForm& form, const std::string& left) {
     form.Label1->SetCaption(left);
     form.Label2->SetCaption("");
     form.Label3->SetCaption("");
+    form.ClearVerdictHint();
 }
 
 } // namespace
