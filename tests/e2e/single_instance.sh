@@ -120,15 +120,25 @@ E2E_PIDS+=("$many")
 e2e_until 120 e2e_ended "$many" || e2e_fail "the start with 100,000 names did not end by itself"
 wait "$many" && code=0 || code=$?
 [ "$code" = 0 ] || e2e_fail "the start with 100,000 names ended with $code: $(head -c 500 "$E2E_TMP/many.log")"
-e2e_until 300 e2e_idle "$last" "$long" || e2e_fail "the 100,000 names were not read"
-e2e_click "$last_window" $SAVE_X $SAVE_Y || e2e_fail "could not click Save"
-e2e_wait_window "$last" '^Save MD5 Value$' || e2e_fail "no Save dialog came up"
-e2e_type_into "$E2E_WINDOW" "$E2E_TMP/many" || e2e_fail "could not type into the Save dialog"
-e2e_until 60 e2e_dialog_closed "$last" 'Save MD5 Value' || e2e_fail "the Save dialog stayed"
 for name in "${names[@]}"; do printf 'd41d8cd98f00b204e9800998ecf8427e  %s\r\n' "$name"; done \
     >"$E2E_TMP/many.expected"
-e2e_until 60 cmp -s "$E2E_TMP/many.expected" "$E2E_TMP/many.md5" ||
-    e2e_fail "the saved rows are not the 100,000 names in order: $(cmp "$E2E_TMP/many.expected" "$E2E_TMP/many.md5" 2>&1)"
+# The rows are saved through the Save dialog until the window has read every file, each time
+# under a new name (an existing one would bring up the question to replace it).
+saved_all() {
+    attempt=$((attempt + 1))
+    local saved=$E2E_TMP/many-$attempt
+    e2e_click "$last_window" $SAVE_X $SAVE_Y || e2e_fail "could not click Save"
+    e2e_wait_window "$last" '^Save MD5 Value$' || e2e_fail "no Save dialog came up"
+    e2e_type_into "$E2E_WINDOW" "$saved" || e2e_fail "could not type into the Save dialog"
+    e2e_until "$E2E_PATIENCE" e2e_dialog_closed "$last" 'Save MD5 Value' ||
+        e2e_fail "the Save dialog stayed"
+    sleep 5
+    cmp -s "$E2E_TMP/many.expected" "$saved.md5"
+}
+attempt=0
+e2e_until 400 saved_all ||
+    e2e_fail "the saved rows are not the 100,000 names in order:" \
+        "$(cmp "$E2E_TMP/many.expected" "$E2E_TMP/many-$attempt.md5" 2>&1)"
 e2e_pass "100,000 names in a long folder all reach the running copy, once each and in order"
 
 # --- A copy that cannot answer (stopped): after the patience the later start says on standard

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <poll.h>
@@ -99,16 +98,7 @@ class HandOverClientTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.IsValid());
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
-            saved = runtime;
         ASSERT_EQ(::chmod(folder.Path().c_str(), 0700), 0);
-        ::setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved)
-            ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
     }
     // Hands `request` over and says how long it took.
     HandOverResult Timed(const HandOverRequest& request, const HandOverPatience& patience,
@@ -119,7 +109,7 @@ protected:
         return result;
     }
     TempFolder folder;
-    std::optional<std::string> saved;
+    ScopedRuntimeFolder runtime{folder.Path()};
 };
 
 HandOverRequest Names(std::size_t count, std::size_t length) {

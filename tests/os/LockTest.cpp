@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -17,20 +15,9 @@ using os::LockState;
 // Points the user's own folder at a fresh private folder for the life of the fixture.
 class LockTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.IsValid());
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
-            saved = runtime;
-        ::setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved)
-            ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
     TempFolder folder;
-    std::optional<std::string> saved;
+    ScopedRuntimeFolder runtime{folder.Path()};
 };
 
 TEST_F(LockTest, IsHeldByOneDescriptorUntilGivenBack) {

@@ -132,3 +132,16 @@ std::vector<std::string> FindFiles(const std::string& root) {
     ::pclose(pipe);
     return paths;
 }
+
+ScopedRuntimeFolder::ScopedRuntimeFolder(const std::string& folder) {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+        FSaved = runtime;
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
+ScopedRuntimeFolder::~ScopedRuntimeFolder() {
+    if (FSaved)
+        ::setenv("XDG_RUNTIME_DIR", FSaved->c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,4 +45,17 @@ public:
 
 private:
     std::string FPath;
+};
+
+// The user's own folder (XDG_RUNTIME_DIR) pointed at `folder` for the life of the object, and
+// put back as it was afterwards.
+class ScopedRuntimeFolder {
+public:
+    explicit ScopedRuntimeFolder(const std::string& folder);
+    ~ScopedRuntimeFolder();
+    ScopedRuntimeFolder(const ScopedRuntimeFolder&) = delete;
+    ScopedRuntimeFolder& operator=(const ScopedRuntimeFolder&) = delete;
+
+private:
+    std::optional<std::string> FSaved;
 };
