@@ -281,32 +281,26 @@ TEST_F(ListMenu, OpensAsAPopupOfTheWindowAtThePointer) {
     EXPECT_EQ(place, list->viewport()->mapToGlobal(at));
 }
 
-// From the keyboard, the menu key and Shift+F10 both open the menu of the focused list, with
-// the states a right click would give.
-TEST_F(ListMenu, TheMenuKeyAndShiftF10OpenIt) {
+// From the keyboard, Shift+F10 opens the menu of the focused list, with the states a right
+// click would give. (The menu key's own way is the display's: X11 and Wayland turn it into a
+// request for the menu, which the headless platform never makes.)
+TEST_F(ListMenu, ShiftF10OpensIt) {
     ShowMain();
     AddRows(2);
     QWidget* window = QtWidget(form);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QtWidget(form->checkLv)->setFocus();
-    const struct {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    } cases[] = {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        MenuStates states;
-        QTimer::singleShot(0, [&] {
-            QMenu* menu = QtMenu(form->PopupMenu1);
-            states = StatesOf(menu);
-            menu->close();
-        });
-        QTest::keyClick(window->windowHandle(), c.key, c.modifiers);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(states.shown) << "no menu came up";
-        EXPECT_TRUE(states.enabled["Clear All"]);
-    }
+    MenuStates states;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = QtMenu(form->PopupMenu1);
+        states = StatesOf(menu);
+        menu->close();
+    });
+    QTest::keyClick(window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(states.shown) << "no menu came up";
+    EXPECT_TRUE(states.enabled["Clear All"]);
 }
 
 // A separator is a line and nothing else: whatever it draws is one solid bar, every pixel row
