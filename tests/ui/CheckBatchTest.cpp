@@ -43,8 +43,9 @@ TEST_F(CheckTest, EachLineBecomesARowWithItsOutcome) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->columnCount(), 3);
     EXPECT_EQ(table->cellAt(1, 2)->text(QAccessible::Name), "Failed");
+    // The path cell gives the whole path before the outcome: the column may cut it.
     EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Description),
-              QString::fromStdString("Failed, expected " + bWas));
+              QString::fromStdString(files.Path("b") + "\nFailed, expected " + bWas));
     EXPECT_EQ(table->cellAt(3, 2)->text(QAccessible::Description),
               QString::fromStdString("Unread, expected " + OracleMd5("gone")));
     EXPECT_EQ(table->cellAt(0, 2)->text(QAccessible::Description), "Passed");

@@ -41,7 +41,7 @@ TEST_F(CheckDigestsTest, EachLineInTheAlgorithmItsDigestTells) {
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(View());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->tableInterface()->cellAt(3, 0)->text(QAccessible::Description),
-              QString::fromStdString("Passed, digest " + b2));
+              QString::fromStdString(files.Path("d") + "\nPassed, digest " + b2));
     EXPECT_EQ(view->tableInterface()->cellAt(3, 1)->text(QAccessible::Name),
               QString::fromStdString(b2));
 }
