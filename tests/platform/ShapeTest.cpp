@@ -6,33 +6,36 @@
 
 #include <QImage>
 #include <QWidget>
-#include <cstdlib>
 
 namespace {
 
 constexpr QRgb Fill = qRgb(218, 216, 209);
 
-// The application is made at a scale of 2, as QT_SCALE_FACTOR sets it for a user.
 class ScaledShapeTest : public BareControlTest<TShape> {
 protected:
     void SetUp() override {
-        setenv("QT_SCALE_FACTOR", "2", 1);
         BareControlTest::SetUp();
         control->BrushColor = RGB(218, 216, 209);
         control->PenColor = clBlack;
         ASSERT_NO_FATAL_FAILURE(ShowAt(10, 10, 40, 19));
     }
-    void TearDown() override {
-        BareControlTest::TearDown();
-        unsetenv("QT_SCALE_FACTOR");
+    // The shape as a screen of `scale` device pixels to a logical one shows it (what
+    // QT_SCALE_FACTOR gives the whole application), red wherever nothing was drawn.
+    QImage DrawnAt(qreal scale) const {
+        QWidget* widget = QtWidget(control);
+        QImage image(widget->size() * scale, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::red);
+        widget->render(&image);
+        return image;
     }
 };
 
 // Each side of the one-pixel outline covers both device pixels of its logical pixel, at every
 // edge alike, and the fill starts right inside it.
 TEST_F(ScaledShapeTest, TheOutlineCoversWholeLogicalPixels) {
-    const QImage image = QtWidget(control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(image.size(), QSize(80, 38)) << "not drawn at a scale of 2";
+    const QImage image = DrawnAt(2);
+    ASSERT_EQ(image.size(), QSize(80, 38));
     const auto at = [&](int x, int y) { return image.pixel(x, y) & 0xffffff; };
     const int mid = 19, w = image.width(), h = image.height();
     const struct {
