@@ -291,14 +291,24 @@ TEST_F(ListMenu, ShiftF10OpensIt) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QtWidget(form->checkLv)->setFocus();
+    // The menu is closed once it shows, from within its own loop: a single zero timer may run
+    // before the key reaches the window, and the menu would then never be closed.
     MenuStates states;
-    QTimer::singleShot(0, [&] {
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
         QMenu* menu = QtMenu(form->PopupMenu1);
+        if (!menu->isVisible())
+            return;
         states = StatesOf(menu);
         menu->close();
+        closer.stop();
     });
+    closer.start();
     QTest::keyClick(window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 100 && !states.shown; ++i)
+        QTest::qWait(10);
+    closer.stop();
     EXPECT_TRUE(states.shown) << "no menu came up";
     EXPECT_TRUE(states.enabled["Clear All"]);
 }
