@@ -284,7 +284,7 @@ TEST_F(BatchQueueTest, APacedReadLeftByAnExceptionIsCancelled) {
     auto file = std::make_unique<digestcore::FileDigest>();
     ASSERT_TRUE(file->Open(folder.Write("paced", 100000, 7).c_str()));
     host.OnProgress = [] { throw std::bad_alloc(); };
-    char hex[33] = {};
+    char hex[digestcore::DigestTextSize] = {};
     EXPECT_THROW(queue.DigestPaced(std::move(file), hex), std::bad_alloc);
     host.OnProgress = nullptr;
     const std::vector<std::string> paths = Small("next", 2);
@@ -336,6 +336,8 @@ TEST_F(BatchQueueTest, EndingWhileAReaderHangs) {
     ender.join();
     EXPECT_TRUE(ended) << "the queue waited on the hung reader";
     EXPECT_EQ(batch.Digests[0], "-");
+}
+
 // A batch whose names come from another thread while it runs, as a folder's walk hands them
 // over: the producer wakes the window for each name and once at the end.
 class GrowingBatch : public digestcore::Batch {
