@@ -40,7 +40,8 @@ def entries(path, group):
 SERVICE_MENUS = {
     "korvane-digest.desktop": ("digest", "application/octet-stream;", "korvane -- %F"),
     "korvane-digest-folder.desktop": ("digest", "inode/directory;", "korvane -r -- %F"),
-    "korvane-check.desktop": ("check", "text/x-md5sum;", "korvane --check -- %F"),
+    "korvane-check.desktop": ("check", "text/x-md5sum;text/x-digest-list;",
+                              "korvane --check -- %F"),
 }
 for name, (action, types, command) in SERVICE_MENUS.items():
     path = os.path.join(FOLDER, name)
@@ -62,8 +63,8 @@ NEMO_ACTIONS = {
     "korvane-digest.nemo_action": ("Digest with Korvane", "Extensions", "nodirs;", "korvane -- %F"),
     "korvane-digest-folder.nemo_action": ("Digest with Korvane", "Extensions", "dir;",
                                           "korvane -r -- %F"),
-    "korvane-check.nemo_action": ("Check with Korvane", "Mimetypes", "text/x-md5sum;",
-                                  "korvane --check -- %F"),
+    "korvane-check.nemo_action": ("Check with Korvane", "Mimetypes",
+                                  "text/x-md5sum;text/x-digest-list;", "korvane --check -- %F"),
 }
 for name, (label, key, value, command) in NEMO_ACTIONS.items():
     action = entries(os.path.join(FOLDER, name), "Nemo Action")
@@ -71,6 +72,28 @@ for name, (label, key, value, command) in NEMO_ACTIONS.items():
         fail(f"{name}: the action is {dict(action)!r}")
     if action.get("Selection") != "notnone":
         fail(f"{name}: offered without a selection")
+
+# Caja's actions (the caja-actions extension reads them from share/file-manager/actions): one
+# profile each, with the types it is offered on and its command line.
+CAJA_ACTIONS = {
+    "korvane-digest.desktop": ("Digest with Korvane", "files", "all/allfiles;", "korvane -- %F"),
+    "korvane-digest-folder.desktop": ("Digest with Korvane", "folders", "inode/directory;",
+                                      "korvane -r -- %F"),
+    "korvane-check.desktop": ("Check with Korvane", "lists", "text/x-md5sum;text/x-digest-list;",
+                              "korvane --check -- %F"),
+}
+for name, (label, profile, types, command) in CAJA_ACTIONS.items():
+    path = os.path.join(FOLDER, "caja", name)
+    main = entries(path, "Desktop Entry")
+    item = entries(path, f"X-Action-Profile {profile}")
+    if main.get("Type") != "Action" or main.get("Name") != label:
+        fail(f"caja/{name}: not the action {label!r}: {dict(main)!r}")
+    if main.get("Profiles") != f"{profile};":
+        fail(f"caja/{name}: Profiles is {main.get('Profiles')!r}")
+    if item.get("MimeTypes") != types or item.get("Exec") != command:
+        fail(f"caja/{name}: the profile is {dict(item)!r}")
+    if item.get("SelectionCount") != ">0":
+        fail(f"caja/{name}: offered without a selection")
 
 # The Files extension, against the real typelib.
 spec = importlib.util.spec_from_file_location("korvane_extension",
@@ -126,6 +149,9 @@ CASES = [
     ("a list", [Selected("/tmp/sums.md5", mime="text/x-md5sum")],
      [("Digest with Korvane", ["korvane", "--", "/tmp/sums.md5"]),
       ("Check with Korvane", ["korvane", "--check", "--", "/tmp/sums.md5"])]),
+    ("a list of another digest", [Selected("/tmp/SHA256SUMS", mime="text/x-digest-list")],
+     [("Digest with Korvane", ["korvane", "--", "/tmp/SHA256SUMS"]),
+      ("Check with Korvane", ["korvane", "--check", "--", "/tmp/SHA256SUMS"])]),
     ("a list and a file", [Selected("/tmp/sums.md5", mime="text/x-md5sum"), Selected("/tmp/a")],
      [("Digest with Korvane", ["korvane", "--", "/tmp/sums.md5", "/tmp/a"])]),
 ]
@@ -145,4 +171,4 @@ if items([Remote("/a.txt")]):
 
 if failures:
     sys.exit(1)
-print("the service menus, the Nemo actions and the Files extension are as they should be")
+print("the service menus, the Nemo and Caja actions and the Files extension are as they should be")

@@ -27,6 +27,9 @@ set(expected "${STAGE}/${BINDIR}/korvane" "${entry}" "${check_entry}" "${mime_xm
   "${STAGE}/${DATADIR}/nemo/actions/korvane-digest.nemo_action"
   "${STAGE}/${DATADIR}/nemo/actions/korvane-digest-folder.nemo_action"
   "${STAGE}/${DATADIR}/nemo/actions/korvane-check.nemo_action"
+  "${STAGE}/${DATADIR}/file-manager/actions/korvane-digest.desktop"
+  "${STAGE}/${DATADIR}/file-manager/actions/korvane-digest-folder.desktop"
+  "${STAGE}/${DATADIR}/file-manager/actions/korvane-check.desktop"
   "${STAGE}/${DATADIR}/nautilus-python/extensions/korvane.py")
 foreach(size IN LISTS SIZES)
   list(APPEND expected "${STAGE}/${DATADIR}/icons/hicolor/${size}x${size}/apps/korvane.png")

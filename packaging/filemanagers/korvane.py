@@ -8,7 +8,7 @@ from gi import require_version
 require_version("Nautilus", "4.0")
 from gi.repository import GObject, Nautilus  # noqa: E402
 
-LIST_TYPE = "text/x-md5sum"
+LIST_TYPES = ("text/x-md5sum", "text/x-digest-list")
 
 
 def _paths(files):
@@ -24,7 +24,7 @@ def _paths(files):
 
 
 def _is_list(info):
-    return info.get_mime_type() == LIST_TYPE or info.get_name().lower().endswith(".md5")
+    return info.get_mime_type() in LIST_TYPES or info.get_name().lower().endswith(".md5")
 
 
 def commands(files):

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The file managers' items reach the right batch: the command line of every KDE service menu and
-# Nemo action, as installed, is run with a selection of its kind against a running copy (the
+# The file managers' items reach the right batch: the command line of every KDE service menu,
+# Nemo action and Caja action, as installed, is run with a selection of its kind against a running copy (the
 # Files extension runs the same three command lines; packaging.file_managers pins them down).
 # Files come in as one digest batch, a folder as a walk of every file below it, a list as a
 # check of the files it names. The rows are read back through Save, in the folder above them,
@@ -50,13 +50,17 @@ ln -s .. "$files/tree/sub dir/deeper/loop"
 e2e_start_main first "$E2E_PROGRAM"
 FIRST=$E2E_PID
 expected=()
-for manager in desktop nemo_action; do
-    run_item "$ITEMS/korvane-digest.$manager" "$files/a.txt" "$files/b c.txt"
-    run_item "$ITEMS/korvane-digest-folder.$manager" "$files/tree"
-    run_item "$ITEMS/korvane-check.$manager" "$files/sums.md5"
+# item KIND: the file of the current file manager's item of that kind.
+# shellcheck disable=SC2059 # the manager's pattern is the format
+item() { printf "$ITEMS/$manager" "$1"; }
+# Each file manager's three items: the KDE service menus, the Nemo actions, Caja's actions.
+for manager in korvane-%s.desktop korvane-%s.nemo_action caja/korvane-%s.desktop; do
+    run_item "$(item digest)" "$files/a.txt" "$files/b c.txt"
+    run_item "$(item digest-folder)" "$files/tree"
+    run_item "$(item check)" "$files/sums.md5"
     mapfile -t walked < <(cd "$files" && find tree -type f | LC_ALL=C sort)
     expected+=(a.txt "b c.txt" "${walked[@]}" listed.txt)
-    e2e_pass "the $manager items hand their names over"
+    e2e_pass "the $(item "*") items hand their names over"
 done
 
 sleep 1
