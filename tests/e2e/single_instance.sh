@@ -123,10 +123,12 @@ wait "$many" && code=0 || code=$?
 for name in "${names[@]}"; do printf 'd41d8cd98f00b204e9800998ecf8427e  %s\r\n' "$name"; done \
     >"$E2E_TMP/many.expected"
 # The rows are saved through the Save dialog until the window has read every file, each time
-# under a new name (an existing one would bring up the question to replace it).
+# under a new name (an existing one would bring up the question to replace it), in a folder
+# beside the names' so that each line names its file alone.
+mkdir -p "$E2E_TMP/saved"
 saved_all() {
     attempt=$((attempt + 1))
-    local saved=$E2E_TMP/many-$attempt
+    local saved=$E2E_TMP/saved/many-$attempt
     e2e_click "$last_window" $SAVE_X $SAVE_Y || e2e_fail "could not click Save"
     e2e_wait_window "$last" '^Save MD5 Value$' || e2e_fail "no Save dialog came up"
     e2e_type_into "$E2E_WINDOW" "$saved" || e2e_fail "could not type into the Save dialog"
@@ -138,7 +140,7 @@ saved_all() {
 attempt=0
 e2e_until 400 saved_all ||
     e2e_fail "the saved rows are not the 100,000 names in order:" \
-        "$(cmp "$E2E_TMP/many.expected" "$E2E_TMP/many-$attempt.md5" 2>&1)"
+        "$(cmp "$E2E_TMP/many.expected" "$E2E_TMP/saved/many-$attempt.md5" 2>&1)"
 e2e_pass "100,000 names in a long folder all reach the running copy, once each and in order"
 
 # --- A copy that cannot answer (stopped): after the patience the later start says on standard
