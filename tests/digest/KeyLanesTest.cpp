@@ -29,10 +29,13 @@ std::string ScalarMd5(const Bytes& message) {
 
 // md5sum is slow to start, and every kernel asks for the same messages: ask once per message.
 std::string Expected(const Bytes& message) {
-    static std::map<Bytes, std::string> known;
-    auto found = known.find(message);
+    // Keyed by the bytes as a string: GCC 12 at -O3 warns falsely on the comparison of two
+    // vectors of bytes inside a map.
+    static std::map<std::string, std::string> known;
+    const std::string key(message.begin(), message.end());
+    auto found = known.find(key);
     if (found == known.end())
-        found = known.emplace(message, OracleMd5(message)).first;
+        found = known.emplace(key, OracleMd5(message)).first;
     return found->second;
 }
 
