@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,20 @@
 #include <vector>
 
 namespace bench {
+
+// Bytes that look random and are the same in every run (xorshift from `seed`), so no two runs
+// hash different input.
+inline std::vector<unsigned char> RandomBuffer(std::size_t size, std::uint32_t seed = 0x9e3779b9u) {
+    std::vector<unsigned char> data(size);
+    std::uint32_t x = seed;
+    for (auto& byte : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        byte = static_cast<unsigned char>(x);
+    }
+    return data;
+}
 
 inline double NowMs() {
     using namespace std::chrono;

@@ -61,19 +61,6 @@ std::vector<Case> Cases() {
     return cases;
 }
 
-// Files are slices of one buffer, each at its own offset.
-std::vector<unsigned char> MakeBuffer(std::size_t size) {
-    std::vector<unsigned char> data(size);
-    std::uint32_t x = 0x9e3779b9u;
-    for (auto& byte : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        byte = static_cast<unsigned char>(x);
-    }
-    return data;
-}
-
 double Scalar(const std::vector<const unsigned char*>& files,
               const std::vector<std::size_t>& sizes) {
     const double start = bench::ThreadCpuMs();
@@ -106,8 +93,9 @@ double Lanes(const std::vector<const unsigned char*>& files, const std::vector<s
 } // namespace
 
 int main() {
+    // Files are slices of one buffer, each at its own offset.
     const std::vector<unsigned char> buffer =
-        MakeBuffer((std::size_t{64} << 20) + (std::size_t{8} << 20));
+        bench::RandomBuffer((std::size_t{64} << 20) + (std::size_t{8} << 20));
     std::printf("kernel %s\n", LaneKernelName(BestLaneKernel()));
     std::printf("%-28s %12s %12s %8s %12s\n", "files", "scalar ms", "lanes ms", "ratio",
                 "handed over");

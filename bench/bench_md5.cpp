@@ -1,6 +1,7 @@
 // MD5Update against OpenSSL's MD5 over the same buffers in the same run, and the multi-buffer
 // kernels, each lane a buffer of its own, against the same OpenSSL rate on one core.
 // run_md5_bench.sh turns the rates per size into ratios.
+#include "BenchFiles.h"
 #include "Key.h"
 #include "KeyLanes.h"
 
@@ -15,20 +16,8 @@
 
 namespace {
 
-std::vector<unsigned char> MakeInput(std::size_t size, std::uint32_t seed = 0x9e3779b9u) {
-    std::vector<unsigned char> data(size);
-    std::uint32_t x = seed;
-    for (auto& byte : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        byte = static_cast<unsigned char>(x);
-    }
-    return data;
-}
-
 void BM_Korvane(benchmark::State& state) {
-    const auto data = MakeInput(static_cast<std::size_t>(state.range(0)));
+    const auto data = bench::RandomBuffer(static_cast<std::size_t>(state.range(0)));
     unsigned char digest[16];
     for (auto _ : state) {
         MD5_CTX context;
@@ -41,7 +30,7 @@ void BM_Korvane(benchmark::State& state) {
 }
 
 void BM_OpenSSL(benchmark::State& state) {
-    const auto data = MakeInput(static_cast<std::size_t>(state.range(0)));
+    const auto data = bench::RandomBuffer(static_cast<std::size_t>(state.range(0)));
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                           &EVP_MD_CTX_free);
     EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
@@ -78,7 +67,7 @@ void BM_Lanes(benchmark::State& state, LaneKernel kernel) {
     const unsigned char* finalData[KeyLanes::MaxLanes] = {};
     std::size_t finalBlocks[KeyLanes::MaxLanes] = {};
     for (unsigned lane = 0; lane < lanes.Lanes(); ++lane) {
-        inputs.push_back(MakeInput(size, 0x9e3779b9u + lane));
+        inputs.push_back(bench::RandomBuffer(size, 0x9e3779b9u + lane));
         data[lane] = inputs.back().data();
         blocks[lane] = size / KeyLanes::BlockSize;
         finalData[lane] = finals[lane];

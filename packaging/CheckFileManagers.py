@@ -96,10 +96,10 @@ for name, (label, profile, types, command) in CAJA_ACTIONS.items():
         fail(f"caja/{name}: offered without a selection")
 
 # The Files extension, against the real typelib.
-spec = importlib.util.spec_from_file_location("korvane_extension",
-                                              os.path.join(FOLDER, "korvane.py"))
-extension = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(extension)
+extension_file = importlib.util.spec_from_file_location("korvane_extension",
+                                                        os.path.join(FOLDER, "korvane.py"))
+extension = importlib.util.module_from_spec(extension_file)
+extension_file.loader.exec_module(extension)
 from gi.repository import Gio, Nautilus  # noqa: E402  (the version the extension required)
 
 if not issubclass(extension.KorvaneMenu, Nautilus.MenuProvider):
