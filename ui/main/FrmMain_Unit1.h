@@ -9,6 +9,7 @@
 #include "ExtCtrls.h"
 #include "FlatControls.h"
 #include "Forms.h"
+#include "Hasher.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
@@ -115,6 +116,11 @@ public:
     // allocation would once memory runs out. Empty in the program.
     static std::function<void(const std::string& caption)> AppendRowSeam;
     static bool RowStands(const std::weak_ptr<TListItem>& row);
+    // The algorithm of the digest `row` holds; nullopt for a row whose file was not digested.
+    // The digest's length tells it but for 128 digits (SHA-512 or BLAKE2b), which is why whoever
+    // lands a digest other than MD5 notes the algorithm that made it.
+    std::optional<digestcore::Algorithm> RowAlgorithm(const TListItem& row) const;
+    void NoteRowAlgorithm(const std::weak_ptr<TListItem>& row, digestcore::Algorithm algorithm);
     // The digest into the row, as its first sub-item; it is the last digest the window took.
     void LandDigest(const std::weak_ptr<TListItem>& row, const char* digest);
     // The right cell's tooltip, which tells of a check's skipped lines, goes with its verdict.
