@@ -105,6 +105,8 @@ TEST(HandOverMessageTest, RequestsTravelWholeOrNotAtAll) {
         ASSERT_TRUE(ends.has_value());
         EXPECT_EQ(ends->size(), c.frames);
         EXPECT_EQ(ReadBack(*stream), c.request);
+        // A copy of the third version, which knew no algorithm, took "KORVANE" 0x03 alone.
+        EXPECT_EQ(stream->substr(0, 8), std::string("KORVANE\x04", 8));
     }
 }
 
