@@ -31,8 +31,10 @@ std::optional<Algorithm> AlgorithmOfLength(std::size_t digits) {
 
 } // namespace
 
+// Asked at every digest a batch lands: the digest is measured where it stands, not copied.
 std::optional<Algorithm> TMainForm::RowAlgorithm(const TListItem& row) const {
-    const std::optional<Algorithm> byLength = AlgorithmOfLength(RowDigest(row).size());
+    const std::size_t digits = row.SubItems.Count() > 0 ? row.SubItems[0].size() : 0;
+    const std::optional<Algorithm> byLength = AlgorithmOfLength(digits);
     if (byLength == Algorithm::Sha512 && FBlake2bRows.contains(row.weak_from_this()))
         return Algorithm::Blake2b;
     return byLength;
@@ -41,6 +43,8 @@ std::optional<Algorithm> TMainForm::RowAlgorithm(const TListItem& row) const {
 // Only BLAKE2b is kept: a 128-digit digest without a note reads as SHA-512. A note may come
 // before the digest lands or after; the counts follow the row either way.
 void TMainForm::NoteRowAlgorithm(const std::weak_ptr<TListItem>& row, Algorithm algorithm) {
+    if (algorithm != Algorithm::Sha512 && algorithm != Algorithm::Blake2b)
+        return; // the length tells
     const std::shared_ptr<TListItem> standing = row.lock();
     if (!standing || !standing->Owner())
         return;
@@ -52,14 +56,18 @@ void TMainForm::NoteRowAlgorithm(const std::weak_ptr<TListItem>& row, Algorithm 
     CountRowDigest(before, RowAlgorithm(*standing));
 }
 
+// The header is looked at only when an algorithm comes to the rows or leaves them, not at each
+// digest a batch lands.
 void TMainForm::CountRowDigest(std::optional<Algorithm> before, std::optional<Algorithm> after) {
     if (before == after)
         return;
+    bool kindsChanged = false;
     if (before)
-        --FDigestRows[static_cast<std::size_t>(*before)];
+        kindsChanged |= --FDigestRows[static_cast<std::size_t>(*before)] == 0;
     if (after)
-        ++FDigestRows[static_cast<std::size_t>(*after)];
-    ShowDigestHeader();
+        kindsChanged |= ++FDigestRows[static_cast<std::size_t>(*after)] == 1;
+    if (kindsChanged)
+        ShowDigestHeader();
 }
 
 void TMainForm::ForgetRow(TListItem& row) {
