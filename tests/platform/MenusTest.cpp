@@ -1,7 +1,7 @@
 // Submenus and marked items of the menu layer, on a bare form: the marks a click leaves, what
 // a radio item takes from its group, and the look Qt is asked to draw.
-#include "BareForm.h"
 #include "Menus.h"
+#include "BareForm.h"
 
 #include <QAction>
 #include <QActionGroup>

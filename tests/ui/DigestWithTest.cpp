@@ -153,7 +153,11 @@ TEST_F(DigestWithTest, TheHeaderFollowsTheRowsAlgorithms) {
         std::function<void()> act;
         std::string header;
     } steps[] = {
-        {"SHA-256 rows", [&] { Drop(Algorithm::Sha256, {"a", "b"}); }, "SHA-256"},
+        {"SHA-256 rows",
+         [&] {
+             Drop(Algorithm::Sha256, {"a", "b"});
+         },
+         "SHA-256"},
         {"an MD5 row among them", [&] { Drop(Algorithm::Md5, {"c"}); }, "Digest"},
         {"the MD5 row removed",
          [&] {
@@ -170,7 +174,8 @@ TEST_F(DigestWithTest, TheHeaderFollowsTheRowsAlgorithms) {
              form->nClearSelectedClick(nullptr);
          },
          "SHA-512"},
-        {"MD5 rows after Clear All", [&] {
+        {"MD5 rows after Clear All",
+         [&] {
              form->nClearAllClick(nullptr);
              Drop(Algorithm::Md5, {"f"});
          },
@@ -223,8 +228,7 @@ TEST_F(DigestWithTest, ALongDigestIsReadWholeAndTheListKeepsItsWidth) {
     QAccessibleTableInterface* table = view->tableInterface();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Name).toStdString(), sha);
-    EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Description).toStdString(),
-              "SHA-512 " + sha);
+    EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Description).toStdString(), "SHA-512 " + sha);
 
     EXPECT_EQ(form->Width(), width);
     EXPECT_EQ(form->Height(), height);
@@ -271,9 +275,9 @@ TEST_F(DigestWithTest, RowsOfSeveralAlgorithmsSaveAsTaggedLines) {
     for (std::size_t i = 0; i < std::size(kOffered); ++i) {
         const std::string name = kNames[i % kNames.size()] + std::to_string(i);
         Drop(kOffered[i].algorithm, {name});
-        written += RunTool(files.Root(), "cksum",
-                           {"-a", cksumNames[i], QString::fromStdString(name)})
-                       .output;
+        written +=
+            RunTool(files.Root(), "cksum", {"-a", cksumNames[i], QString::fromStdString(name)})
+                .output;
     }
     EXPECT_EQ(Header(), "Digest");
     EXPECT_EQ(Save("mixed"), "*.md5") << "the dialog keeps its own";
