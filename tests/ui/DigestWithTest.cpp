@@ -70,6 +70,10 @@ protected:
         DropFiles(form, paths);
     }
     std::string Header() const { return form->checkLv->Columns()[1].Caption; }
+    void ClearRow(int index) {
+        form->checkLv->SetSelected((*form->checkLv->Items())[index]);
+        form->nClearSelectedClick(nullptr);
+    }
     // Saves the list to `name` in the folder; the dialog's default extension meanwhile.
     std::string Save(const std::string& name) {
         std::string extension;
@@ -159,21 +163,11 @@ TEST_F(DigestWithTest, TheHeaderFollowsTheRowsAlgorithms) {
          },
          "SHA-256"},
         {"an MD5 row among them", [&] { Drop(Algorithm::Md5, {"c"}); }, "Digest"},
-        {"the MD5 row removed",
-         [&] {
-             form->checkLv->SetSelected((*form->checkLv->Items())[3]);
-             form->nClearSelectedClick(nullptr);
-         },
-         "SHA-256"},
+        {"the MD5 row removed", [&] { ClearRow(3); }, "SHA-256"},
         {"Clear All", [&] { form->nClearAllClick(nullptr); }, "MD5"},
         {"BLAKE2b rows", [&] { Drop(Algorithm::Blake2b, {"d"}); }, "BLAKE2b"},
         {"a SHA-512 row beside them", [&] { Drop(Algorithm::Sha512, {"e"}); }, "Digest"},
-        {"the BLAKE2b row removed",
-         [&] {
-             form->checkLv->SetSelected((*form->checkLv->Items())[0]);
-             form->nClearSelectedClick(nullptr);
-         },
-         "SHA-512"},
+        {"the BLAKE2b row removed", [&] { ClearRow(0); }, "SHA-512"},
         {"MD5 rows after Clear All",
          [&] {
              form->nClearAllClick(nullptr);
