@@ -2,14 +2,39 @@
 
 #include "Version.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
 const char* const Program = "korvane";
+
+using digestcore::Algorithm;
+
+constexpr std::array<std::pair<const char*, Algorithm>, 5> DigestNames{{
+    {"md5", Algorithm::Md5},
+    {"sha1", Algorithm::Sha1},
+    {"sha256", Algorithm::Sha256},
+    {"sha512", Algorithm::Sha512},
+    {"blake2b", Algorithm::Blake2b},
+}};
+
+// "md5, sha1, sha256, sha512 or blake2b".
+std::string DigestNamesText() {
+    std::string text;
+    for (std::size_t i = 0; i < DigestNames.size(); ++i)
+        text += std::string(i == 0                        ? ""
+                            : i + 1 == DigestNames.size() ? " or "
+                                                          : ", ") +
+                DigestNames[i].first;
+    return text;
+}
 
 // The argument as part of one line of a message: control bytes, a newline among them, are
 // written as \xNN; other bytes pass unchanged.
@@ -65,13 +90,48 @@ std::optional<std::string> Missing(const std::string& path) {
     return std::string(std::strerror(errno));
 }
 
+constexpr std::string_view DigestOption = "--digest";
+
 } // namespace
+
+std::optional<Algorithm> DigestNamed(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+        return static_cast<char>(c < 0x80 ? std::tolower(c) : c);
+    });
+    for (const auto& [known, algorithm] : DigestNames)
+        if (lower == known)
+            return algorithm;
+    return std::nullopt;
+}
+
+std::string DigestName(Algorithm algorithm) {
+    for (const auto& [name, known] : DigestNames)
+        if (known == algorithm)
+            return name;
+    return std::string();
+}
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args,
                               const std::optional<std::string>& workingFolder) {
     TCommandLine line;
     bool namesOnly = false;
+    // "--digest" seen: the next argument is the algorithm's name.
+    bool digestNext = false;
     for (const std::string& arg : args) {
+        if (digestNext || (!namesOnly && arg.starts_with(std::string(DigestOption) + "="))) {
+            const std::string name = digestNext ? arg : arg.substr(DigestOption.size() + 1);
+            digestNext = false;
+            line.Digest = DigestNamed(name);
+            if (!line.Digest)
+                return Refused("unknown algorithm " + Quoted(name) + " for --digest; it takes " +
+                               DigestNamesText() + "; try '" + Program + " --help'");
+            continue;
+        }
+        if (!namesOnly && arg == DigestOption) {
+            digestNext = true;
+            continue;
+        }
         if (!namesOnly && arg == "--help")
             return Only(TCommandLine::TAction::Help);
         if (!namesOnly && arg == "--version")
@@ -103,6 +163,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
             line.Warnings.push_back(std::string(Program) + ": " + Escaped(arg) + ": " + *why);
         line.Files.push_back(std::move(name));
     }
+    if (digestNext)
+        return Refused("--digest needs an algorithm, " + DigestNamesText() + "; try '" +
+                       std::string(Program) + " --help'");
     if (line.Check && line.Recursive)
         return Refused("--check and --recursive do not go together; try '" + std::string(Program) +
                        " --help'");
@@ -114,14 +177,16 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
 }
 
 std::string UsageText() {
-    return "Usage: korvane [--] [FILE]...\n"
-           "  or:  korvane --recursive [--] FOLDER...\n"
+    return "Usage: korvane [--digest ALGORITHM] [--] [FILE]...\n"
+           "  or:  korvane [--digest ALGORITHM] --recursive [--] FOLDER...\n"
            "  or:  korvane --check [--] LIST...\n"
-           "Shows the MD5 digest of each FILE in a checklist window. When a copy started from\n"
-           "the same program file already runs for this user, the FILEs go to its list instead.\n"
-           "With --check, reads each LIST of MD5 digests (as md5sum writes them, or tagged as\n"
-           "MD5 (name) = digest), checks every file it names, relative names in the LIST's own\n"
-           "folder, and marks each row Passed, Failed or Unread.\n"
+           "Shows the digest of each FILE in a checklist window, MD5 unless --digest names\n"
+           "another. When a copy started from the same program file already runs for this user,\n"
+           "the FILEs go to its list instead.\n"
+           "With --check, reads each LIST of digests (as md5sum, sha256sum and their kin write\n"
+           "them, or tagged as SHA256 (name) = digest), checks every file it names in its line's\n"
+           "algorithm, relative names in the LIST's own folder, and marks each row Passed, Failed\n"
+           "or Unread.\n"
            "With --recursive, digests every regular file below each FOLDER, hidden ones too,\n"
            "in byte order of the path, a batch per FOLDER; symbolic links are not followed.\n"
            "A list saved in a FOLDER names its files relative to it, so md5sum -c checks it "
@@ -129,6 +194,10 @@ std::string UsageText() {
            "\n"
            "  -c, --check      the names are digest lists to check\n"
            "  -r, --recursive  the names are folders whose every file is digested\n"
+           "  --digest ALGORITHM\n"
+           "                   digest new rows in ALGORITHM: md5, sha1, sha256, sha512 or\n"
+           "                   blake2b (case ignored), as the menu's Digest With does; a copy\n"
+           "                   already running takes it with the FILEs. Not kept between runs.\n"
            "  --help           print this help and exit\n"
            "  --version        print the version and exit\n"
            "  --               take every later argument as a name, also one that starts with -\n";

@@ -58,7 +58,8 @@ int HandOverToRunningCopy(const TCommandLine& line, const std::string& exeName,
     const THandOverKind kind = line.Check       ? THandOverKind::Check
                                : line.Recursive ? THandOverKind::Folder
                                                 : THandOverKind::Digest;
-    const THandOverResult result = HandOver(exeName, kind, line.Files, token);
+    const std::string digest = line.Digest ? DigestName(*line.Digest) : std::string();
+    const THandOverResult result = HandOver(exeName, kind, line.Files, token, digest);
     if (result == THandOverResult::Taken)
         return 0;
     const std::string lost = FilesNotPassedOn(line.Files.size());
@@ -94,9 +95,18 @@ int WinMain(const TCommandLine& line, const std::string& token) {
         // running unguarded runs without the channel too.
         // A later start that hands its names over also brings this window forward, with the
         // activation token its launcher gave it.
+        // A later start's "--digest" holds for its names and the rows after them, as the
+        // menu's choice would.
         if (mutex != nullptr && lockError == ERROR_SUCCESS)
-            ListenForHandOver(MainForm, exeName,
-                              [](const std::string& token) { ActivateWindow(MainForm, token); });
+            ListenForHandOver(
+                MainForm, exeName,
+                [](const std::string& token) { ActivateWindow(MainForm, token); },
+                [](const std::string& digest) {
+                    if (const auto algorithm = DigestNamed(digest))
+                        MainForm->SetDigestAlgorithm(*algorithm);
+                });
+        if (line.Digest)
+            MainForm->SetDigestAlgorithm(*line.Digest);
         // Handled once the loop runs, after the window is shown, as a drop of these files or
         // as a check of these lists, or as a walk of these folders.
         if (line.Check)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -47,6 +48,16 @@ std::string ListLine(const std::string& digest, const std::string& path);
 // as above. The paths are compared as they are written, not resolved.
 std::string ListLine(const std::string& digest, const std::string& path,
                      const std::string& listFolder);
+// The name the lines above give the file at `path`: its path from `listFolder` when it lies in
+// a sub-folder of it, else its name alone; its name alone too without a folder (nullopt).
+std::string ListedName(const std::string& path, const std::optional<std::string>& listFolder);
+// A line as the coreutils tool of `algorithm` writes it for a file listed as `name`:
+// "<digest>  <name>\n", or `tagged` as --tag and cksum write it, "SHA256 (<name>) = <digest>\n"
+// ("BLAKE2b", "SHA1", "MD5" ...). A name holding a backslash or a line end takes the tools'
+// backslash form: a backslash before the line, and in the name a backslash doubled, CR as "\r"
+// and LF as "\n".
+std::string ToolListLine(Algorithm algorithm, bool tagged, const std::string& digest,
+                         const std::string& name);
 
 // What a reader tells its caller while it reads. Both run after the chunk just read has been
 // hashed, so the buffer is free meanwhile: a nested read may use the same one.

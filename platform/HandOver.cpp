@@ -35,9 +35,11 @@ THandOverResult Result(os::HandOverResult result) {
 } // namespace
 
 THandOverResult HandOver(const std::string& exeName, THandOverKind kind,
-                         const std::vector<std::string>& names, const std::string& token) {
+                         const std::vector<std::string>& names, const std::string& token,
+                         const std::string& digest) {
     os::HandOverRequest request;
     request.Kind = OsKind(kind);
+    request.Digest = digest;
     request.ActivationToken = token;
     request.Names = names;
     return Result(os::HandOver(exeName, request, os::LaterStartPatience));

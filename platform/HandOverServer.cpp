@@ -37,9 +37,10 @@ constexpr int Backlog = 16;
 // one, and it is answered once, then closed.
 class TConnection : public QObject {
 public:
-    TConnection(int fd, TForm* form, const THandOverActivate& activate, int& open, QObject* parent)
-        : QObject(parent), FFd(fd), FForm(form), FActivate(activate), FOpen(open),
-          FNotifier(fd, QSocketNotifier::Read, this) {
+    TConnection(int fd, TForm* form, const THandOverActivate& activate,
+                const THandOverDigestWith& digestWith, int& open, QObject* parent)
+        : QObject(parent), FFd(fd), FForm(form), FActivate(activate), FDigestWith(digestWith),
+          FOpen(open), FNotifier(fd, QSocketNotifier::Read, this) {
         ++FOpen;
         QObject::connect(&FNotifier, &QSocketNotifier::activated, this,
                          [this] { Guarded([this] { Read(); }); });
@@ -77,6 +78,7 @@ private:
     int FFd;
     TForm* FForm;
     const THandOverActivate& FActivate;
+    const THandOverDigestWith& FDigestWith;
     int& FOpen;
     QSocketNotifier FNotifier;
     QTimer FQuiet;
@@ -127,6 +129,9 @@ void TConnection::Take() {
     // The hook may outlive nothing of this connection: it is called with copies.
     const THandOverActivate activate = FActivate;
     const HandOverRequest& request = FReader.Request();
+    if (told && !request.Digest.empty() && FDigestWith)
+        FForm->PostCall(
+            [digestWith = FDigestWith, digest = request.Digest] { digestWith(digest); });
     if (told) {
         switch (request.Kind) {
         case HandOverKind::Check:
@@ -148,10 +153,11 @@ void TConnection::Take() {
 
 class THandOverListener : public TComponent {
 public:
-    THandOverListener(TForm* form, THandOverActivate activate, int folder, std::string name, int fd,
-                      ino_t inode)
-        : TComponent(form), FForm(form), FActivate(std::move(activate)), FFolder(folder),
-          FName(std::move(name)), FFd(fd), FInode(inode) {
+    THandOverListener(TForm* form, THandOverActivate activate, THandOverDigestWith digestWith,
+                      int folder, std::string name, int fd, ino_t inode)
+        : TComponent(form), FForm(form), FActivate(std::move(activate)),
+          FDigestWith(std::move(digestWith)), FFolder(folder), FName(std::move(name)), FFd(fd),
+          FInode(inode) {
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, FRoot.get());
         QObject::connect(notifier, &QSocketNotifier::activated, FRoot.get(),
                          [this] { Guarded([this] { Accept(); }); });
@@ -183,12 +189,13 @@ private:
                 continue;
             }
             // What the sender wrote already is read now, not at the next dispatch.
-            (new TConnection(fd, FForm, FActivate, FOpen, FRoot.get()))->Read();
+            (new TConnection(fd, FForm, FActivate, FDigestWith, FOpen, FRoot.get()))->Read();
         }
     }
 
     TForm* FForm;
     THandOverActivate FActivate;
+    THandOverDigestWith FDigestWith;
     int FFolder;
     std::string FName;
     int FFd;
@@ -200,7 +207,8 @@ private:
 
 } // namespace
 
-bool ListenForHandOver(TForm* form, const std::string& exeName, THandOverActivate activate) {
+bool ListenForHandOver(TForm* form, const std::string& exeName, THandOverActivate activate,
+                       THandOverDigestWith digestWith) {
     TFd folder = OpenUserFolder();
     if (!folder.Valid())
         return false;
@@ -212,7 +220,7 @@ bool ListenForHandOver(TForm* form, const std::string& exeName, THandOverActivat
     struct stat st {};
     if (!fd.Valid() || ::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    new THandOverListener(form, std::move(activate), folder.Release(), name, fd.Release(),
-                          st.st_ino);
+    new THandOverListener(form, std::move(activate), std::move(digestWith), folder.Release(), name,
+                          fd.Release(), st.st_ino);
     return true;
 }

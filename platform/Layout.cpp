@@ -258,16 +258,24 @@ struct Loader {
         return it->second(Form);
     }
 
-    void Menu(TPopupMenu* menu, const QJsonArray& items) {
+    // A menu's items, and each item's own items (its submenu), in the layout's order.
+    template <class Menu> void MenuItems(Menu* menu, const QJsonArray& items) {
         for (const QJsonValue& v : items) {
             const QJsonObject o = v.toObject();
             auto* item = new TMenuItem(Form);
             item->SetName(Str(o["name"]));
             item->SetCaption(Bytes(o["Caption"]));
             item->SetEnabled(o["Enabled"].toBool(true));
+            item->SetRadioItem(o["RadioItem"].toBool(false));
+            item->SetGroupIndex(o["GroupIndex"].toInt(0));
+            item->AutoCheck = o["AutoCheck"].toBool(false);
             if (o.contains("OnClick"))
                 item->OnClick = Handler(Events.Notify, o["OnClick"]);
             menu->Add(item);
+            // Marked once it stands among the items it shares its group with.
+            item->SetChecked(o["Checked"].toBool(false));
+            if (o.contains("Items"))
+                MenuItems(item, o["Items"].toArray());
         }
     }
 
@@ -285,7 +293,7 @@ struct Loader {
                 continue;
             if (auto* menu = dynamic_cast<TPopupMenu*>(c)) {
                 if (key == "Items") {
-                    Menu(menu, it.value().toArray());
+                    MenuItems(menu, it.value().toArray());
                     continue;
                 }
                 if (key == "OnPopup") {

@@ -10,7 +10,7 @@ namespace os {
 
 namespace {
 
-constexpr std::string_view Magic{"KORVANE\x03", 8};
+constexpr std::string_view Magic{"KORVANE\x04", 8};
 constexpr char More = 'M';
 constexpr char Last = 'E';
 
@@ -25,10 +25,30 @@ bool KnownKind(char kind) {
     return false;
 }
 
-// The bytes every frame of `request` spends before its names: the flag, the kind, the token
-// and its zero byte.
+bool KnownDigest(std::string_view digest) {
+    if (digest.empty())
+        return true;
+    for (const std::string_view known : HandOverDigests)
+        if (digest == known)
+            return true;
+    return false;
+}
+
+// The bytes every frame of `request` spends before its names: the flag, the kind, the
+// algorithm, the token, and the zero bytes after the two.
 std::size_t FrameOverhead(const HandOverRequest& request) {
-    return 3 + request.ActivationToken.size();
+    return 4 + request.Digest.size() + request.ActivationToken.size();
+}
+
+// The text up to the next zero byte, at most `bound` bytes, taken off the front of `payload`;
+// nullopt when no zero byte ends it in time.
+std::optional<std::string_view> TakeField(std::string_view& payload, std::size_t bound) {
+    const std::size_t end = payload.find('\0');
+    if (end == std::string_view::npos || end > bound)
+        return std::nullopt;
+    const std::string_view field = payload.substr(0, end);
+    payload.remove_prefix(end + 1);
+    return field;
 }
 
 } // namespace
@@ -37,7 +57,7 @@ std::optional<std::vector<std::size_t>> SplitHandOver(const HandOverRequest& req
                                                       std::size_t maxPayload) {
     if (request.Names.empty() || request.ActivationToken.size() > HandOverMaxToken ||
         request.ActivationToken.find('\0') != std::string::npos ||
-        !KnownKind(static_cast<char>(request.Kind)))
+        !KnownKind(static_cast<char>(request.Kind)) || !KnownDigest(request.Digest))
         return std::nullopt;
     const std::size_t overhead = FrameOverhead(request);
     std::vector<std::size_t> ends;
@@ -64,6 +84,8 @@ std::optional<std::vector<std::size_t>> SplitHandOver(const HandOverRequest& req
 std::string EncodeHandOverFrame(const HandOverRequest& request, std::size_t begin, std::size_t end,
                                 bool last) {
     std::string payload{last ? Last : More, static_cast<char>(request.Kind)};
+    payload += request.Digest;
+    payload += '\0';
     payload += request.ActivationToken;
     payload += '\0';
     for (std::size_t i = begin; i < end; ++i) {
@@ -108,11 +130,14 @@ std::optional<HandOverFrame> DecodeHandOverFrame(std::string_view payload) {
     frame.Last = payload[0] == Last;
     frame.Part.Kind = static_cast<HandOverKind>(payload[1]);
     payload.remove_prefix(2);
-    const std::size_t tokenEnd = payload.find('\0');
-    if (tokenEnd == std::string_view::npos || tokenEnd > HandOverMaxToken)
+    const std::optional<std::string_view> digest = TakeField(payload, payload.size());
+    if (!digest || !KnownDigest(*digest))
         return std::nullopt;
-    frame.Part.ActivationToken = payload.substr(0, tokenEnd);
-    payload.remove_prefix(tokenEnd + 1);
+    frame.Part.Digest = *digest;
+    const std::optional<std::string_view> token = TakeField(payload, HandOverMaxToken);
+    if (!token)
+        return std::nullopt;
+    frame.Part.ActivationToken = *token;
     if (payload.empty() || payload.back() != '\0')
         return std::nullopt;
     while (!payload.empty()) {
@@ -154,8 +179,9 @@ THandOverReader::TState THandOverReader::TakeFrame() {
         return TState::Refused;
     if (FFrames++ == 0) {
         FRequest.Kind = frame->Part.Kind;
+        FRequest.Digest = frame->Part.Digest;
         FRequest.ActivationToken = frame->Part.ActivationToken;
-    } else if (frame->Part.Kind != FRequest.Kind ||
+    } else if (frame->Part.Kind != FRequest.Kind || frame->Part.Digest != FRequest.Digest ||
                frame->Part.ActivationToken != FRequest.ActivationToken) {
         return TState::Refused;
     }

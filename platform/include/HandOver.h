@@ -20,11 +20,14 @@ enum class THandOverResult {
 
 // Hands `names` (absolute paths, as bytes, any number of them) to the copy that listens for
 // `exeName`, as files to digest or, for THandOverKind::Check, as lists to check, with the
-// activation token the desktop gave this start (`token`, see ActivationToken). That copy takes
-// them all, in order, as one drop or one check, or none of them. Waits as a later start of the
-// program does: long enough for a busy copy, never for ever.
+// activation token the desktop gave this start (`token`, see ActivationToken), and the
+// algorithm to digest in as the command line names it (`digest`, "sha256"; empty for the
+// running copy's own). That copy takes them all, in order, as one drop or one check, or none of
+// them; a copy that cannot digest in the algorithm named refuses them. Waits as a later start
+// of the program does: long enough for a busy copy, never for ever.
 THandOverResult HandOver(const std::string& exeName, THandOverKind kind,
-                         const std::vector<std::string>& names, const std::string& token);
+                         const std::vector<std::string>& names, const std::string& token,
+                         const std::string& digest = "");
 
 // The token the desktop gave this start to bring a window forward. Read it before the
 // application object exists: the X11 platform takes DESKTOP_STARTUP_ID out of the environment

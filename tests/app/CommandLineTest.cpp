@@ -236,4 +236,63 @@ TEST(CommandLineFolders, RelativeNamesJoinTheWorkingFolderWithOneSlash) {
     EXPECT_EQ(ParseCommandLine({"/a"}, std::nullopt).Files, std::vector<std::string>{"/a"});
 }
 
+// --digest names the algorithm of new rows, by its name or after "=", case ignored, the last one
+// counting; any other name, or none, is refused before anything starts.
+TEST_F(CommandLineTest, DigestNamesTheAlgorithmOfNewRows) {
+    using digestcore::Algorithm;
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::optional<Algorithm> digest;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"none", {"a"}, std::nullopt, {In("a")}},
+        {"md5", {"--digest", "md5", "a"}, Algorithm::Md5, {In("a")}},
+        {"sha1 after the names", {"a", "--digest", "sha1"}, Algorithm::Sha1, {In("a")}},
+        {"upper case", {"--digest", "SHA256", "a"}, Algorithm::Sha256, {In("a")}},
+        {"mixed case after =", {"--digest=Sha512", "a"}, Algorithm::Sha512, {In("a")}},
+        {"blake2b with no names", {"--digest", "blake2b"}, Algorithm::Blake2b, {}},
+        {"the last one counts", {"--digest", "md5", "--digest=blake2b"}, Algorithm::Blake2b, {}},
+        {"with a walk", {"-r", "--digest", "sha1", "d"}, Algorithm::Sha1, {In("d")}},
+        {"a name after \"--\"", {"--", "--digest=md5"}, std::nullopt, {In("--digest=md5")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCommandLine line = ParseCommandLine(c.args, FFolder);
+        EXPECT_EQ(line.Action, Action::Run) << line.Message;
+        EXPECT_EQ(line.Digest, c.digest);
+        EXPECT_EQ(line.Files, c.files);
+    }
+    const std::string known = "md5, sha1, sha256, sha512 or blake2b; try 'korvane --help'";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    } refused[] = {
+        {"an unknown name",
+         {"--digest", "sha3", "a"},
+         "korvane: unknown algorithm 'sha3' for --digest; it takes " + known},
+        {"a name it does not offer",
+         {"--digest=sha384", "a"},
+         "korvane: unknown algorithm 'sha384' for --digest; it takes " + known},
+        {"an empty name",
+         {"--digest="},
+         "korvane: unknown algorithm '' for --digest; it takes " + known},
+        {"no name", {"a", "--digest"}, "korvane: --digest needs an algorithm, " + known},
+        {"an unknown name, then a known one",
+         {"--digest", "x", "--digest", "md5"},
+         "korvane: unknown algorithm 'x' for --digest; it takes " + known},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const TCommandLine line = ParseCommandLine(c.args, FFolder);
+        EXPECT_EQ(line.Action, Action::Refuse);
+        EXPECT_EQ(line.Message, c.message);
+    }
+    // Each name comes back as it travels to a running copy.
+    for (const char* name : {"md5", "sha1", "sha256", "sha512", "blake2b"})
+        EXPECT_EQ(DigestName(DigestNamed(name).value()), name);
+    EXPECT_EQ(DigestName(Algorithm::Sha224), "");
+}
+
 } // namespace

@@ -44,7 +44,7 @@ expect() {
     [ "$case_failed" = 1 ] || echo "ok: $what"
 }
 
-usage='~^Usage: korvane \[--\] \[FILE\]\.\.\.'
+usage='~^Usage: korvane \[--digest ALGORITHM\] \[--\] \[FILE\]\.\.\.'
 expect "--version" 0 "korvane $version" "" --version
 expect "--help" 0 "$usage" "" --help
 expect "--help after names" 0 "$usage" "" a.iso --help
@@ -60,6 +60,15 @@ expect "--help tells of --check" 0 '~  -c, --check      the names are digest lis
 expect "--help tells of --recursive" 0 '~  -r, --recursive  the names are folders whose every file is digested' "" --help
 expect "--recursive without a folder" 2 "" \
     "korvane: --recursive needs a folder; try 'korvane --help'" -r
+# Refused before anything needs a display: no window, no copy running is asked.
+algorithms="md5, sha1, sha256, sha512 or blake2b; try 'korvane --help'"
+expect "an unknown algorithm" 2 "" \
+    "korvane: unknown algorithm 'sha3' for --digest; it takes $algorithms" --digest sha3 a.iso
+expect "an unknown algorithm after =" 2 "" \
+    "korvane: unknown algorithm 'MD4' for --digest; it takes $algorithms" a.iso --digest=MD4
+expect "--digest without an algorithm" 2 "" \
+    "korvane: --digest needs an algorithm, $algorithms" a.iso --digest
+expect "--help tells of --digest" 0 '~  --digest ALGORITHM' "" --help
 
 code=0
 (cd "$tmp" && env -u DISPLAY timeout 30 "$program" --help >/dev/full 2>/dev/null) || code=$?

@@ -163,6 +163,46 @@ e2e_pass "names a stopped copy cannot take are counted as lost, and the exit cod
 
 close after-kill "$last_window" "$last"
 
+# --- --digest on a first start and on a later one: the first start's file is digested in
+# SHA-256 and saves as sha256sum writes it, the Save dialog giving a bare name .sha256; the later
+# start's file joins in BLAKE2b, and the two save as tagged lines that cksum -c checks.
+digest_dir=$E2E_TMP/digest
+mkdir -p "$digest_dir"
+cp "$E2E_PROGRAM" "$digest_dir/$base"
+printf 'a\n' >"$digest_dir/a.txt"
+printf 'b\n' >"$digest_dir/b.txt"
+as_first digest-first "$digest_dir/$base" --digest SHA256 "$digest_dir/a.txt"
+digest_pid=$E2E_PID digest_window=$E2E_WINDOW
+# saved_as NAME EXPECTED: saves the rows under NAME typed bare in the Save dialog, and says
+# whether the file the dialog made, NAME with the dialog's extension, holds EXPECTED.
+saved_as() {
+    attempt=$((attempt + 1))
+    rm -f "$digest_dir/$1"*
+    e2e_click "$digest_window" $SAVE_X $SAVE_Y || e2e_fail "could not click Save"
+    e2e_wait_window "$digest_pid" '^Save MD5 Value$' || e2e_fail "no Save dialog came up"
+    e2e_type_into "$E2E_WINDOW" "$digest_dir/$1" || e2e_fail "could not type into the Save dialog"
+    e2e_until "$E2E_PATIENCE" e2e_dialog_closed "$digest_pid" 'Save MD5 Value' ||
+        e2e_fail "the Save dialog stayed"
+    sleep 1
+    [ "$(cat "$digest_dir/$1".* 2>/dev/null)" = "$2" ]
+}
+attempt=0
+expected=$(cd "$digest_dir" && sha256sum a.txt)
+e2e_until 60 saved_as one "$expected" ||
+    e2e_fail "the first start's row did not save as sha256sum writes it: $(ls "$digest_dir")"
+[ -f "$digest_dir/one.sha256" ] || e2e_fail "a bare name did not get .sha256: $(ls "$digest_dir")"
+(cd "$digest_dir" && sha256sum -c one.sha256 >/dev/null) || e2e_fail "sha256sum -c one.sha256 failed"
+code=0
+(cd "$digest_dir" && timeout 60 "./$base" --digest blake2b b.txt) >"$E2E_TMP/digest-later.log" 2>&1 ||
+    code=$?
+[ "$code" = 0 ] || e2e_fail "the later start with --digest ended with $code: $(cat "$E2E_TMP/digest-later.log")"
+expected=$(cd "$digest_dir" && cksum -a sha256 a.txt && cksum -a blake2b b.txt)
+e2e_until 60 saved_as two "$expected" ||
+    e2e_fail "the two rows did not save as tagged lines: $(cat "$digest_dir"/two.* 2>&1)"
+(cd "$digest_dir" && cksum -c two.md5 >/dev/null) || e2e_fail "cksum -c two.md5 failed"
+close digest-first "$digest_window" "$digest_pid"
+e2e_pass "--digest holds for a first start and for the names a later start hands over"
+
 # Without a runtime folder the lock stays out of the shared temporary folder: what another
 # user made there under the name of the per-user folder once used does not switch the guard
 # off. Giving a folder to another user needs root.

@@ -17,9 +17,10 @@ namespace {
 using namespace os;
 
 HandOverRequest Request(std::vector<std::string> names, HandOverKind kind = HandOverKind::Digest,
-                        std::string token = "") {
+                        std::string token = "", std::string digest = "") {
     HandOverRequest request;
     request.Kind = kind;
+    request.Digest = std::move(digest);
     request.ActivationToken = std::move(token);
     request.Names = std::move(names);
     return request;
@@ -39,8 +40,8 @@ std::optional<HandOverRequest> ReadBack(std::string_view stream) {
     return reader.Request();
 }
 
-// Every request that can travel comes back as it was sent: the kind, the token and each name
-// byte for byte, in order, however many frames it takes.
+// Every request that can travel comes back as it was sent: the kind, the algorithm, the token and
+// each name byte for byte, in order, however many frames it takes.
 TEST(HandOverMessageTest, RequestsTravelWholeOrNotAtAll) {
     const std::string startup = "korvane-2345-host-korvane-0_TIME1234";
     const struct {
@@ -59,17 +60,31 @@ TEST(HandOverMessageTest, RequestsTravelWholeOrNotAtAll) {
          HandOverMaxPayload, 1},
         {"a token of odd bytes", Request({"/a"}, HandOverKind::Digest, "\x01\xff \n"),
          HandOverMaxPayload, 1},
+        {"md5 named", Request({"/a"}, HandOverKind::Digest, "", "md5"), HandOverMaxPayload, 1},
+        {"sha1 with a token", Request({"/a"}, HandOverKind::Digest, "t", "sha1"),
+         HandOverMaxPayload, 1},
+        {"sha256 for a walk", Request({"/d"}, HandOverKind::Folder, "", "sha256"),
+         HandOverMaxPayload, 1},
+        {"sha512 beside a check", Request({"/l"}, HandOverKind::Check, "", "sha512"),
+         HandOverMaxPayload, 1},
+        {"blake2b in every frame", Request({"/b", "/c"}, HandOverKind::Digest, "", "blake2b"), 14,
+         2},
+        {"an algorithm no copy knows", Request({"/a"}, HandOverKind::Digest, "", "sha3"),
+         HandOverMaxPayload, 0},
+        {"an algorithm in upper case", Request({"/a"}, HandOverKind::Digest, "", "SHA256"),
+         HandOverMaxPayload, 0},
         {"the longest token",
          Request({"/a"}, HandOverKind::Digest, std::string(HandOverMaxToken, 't')),
          HandOverMaxPayload, 1},
-        // A frame spends 3 bytes and the token before its names, and a zero after each.
+        // A frame spends 4 bytes, the algorithm and the token before its names, and a zero
+        // after each.
         {"a name that fills a frame exactly",
-         Request({"/" + std::string(HandOverMaxPayload - 5, 'n')}), HandOverMaxPayload, 1},
+         Request({"/" + std::string(HandOverMaxPayload - 6, 'n')}), HandOverMaxPayload, 1},
         {"a name one byte too long for any frame",
-         Request({"/" + std::string(HandOverMaxPayload - 4, 'n')}), HandOverMaxPayload, 0},
-        {"two names that fill two frames", Request({"/bb", "/cc"}), 7, 2},
-        {"the token in every frame", Request({"/b", "/c", "/d"}, HandOverKind::Check, "tk"), 8, 3},
-        {"two names to a frame, one left", Request({"/b", "/c", "/d", "/e", "/f"}), 9, 3},
+         Request({"/" + std::string(HandOverMaxPayload - 5, 'n')}), HandOverMaxPayload, 0},
+        {"two names that fill two frames", Request({"/bb", "/cc"}), 8, 2},
+        {"the token in every frame", Request({"/b", "/c", "/d"}, HandOverKind::Check, "tk"), 9, 3},
+        {"two names to a frame, one left", Request({"/b", "/c", "/d", "/e", "/f"}), 10, 3},
         {"no names", Request({}), HandOverMaxPayload, 0},
         {"a relative name", Request({"/a", "b"}), HandOverMaxPayload, 0},
         {"an empty name", Request({"/a", ""}), HandOverMaxPayload, 0},
@@ -90,6 +105,8 @@ TEST(HandOverMessageTest, RequestsTravelWholeOrNotAtAll) {
         ASSERT_TRUE(ends.has_value());
         EXPECT_EQ(ends->size(), c.frames);
         EXPECT_EQ(ReadBack(*stream), c.request);
+        // A copy of the third version, which knew no algorithm, took "KORVANE" 0x03 alone.
+        EXPECT_EQ(stream->substr(0, 8), std::string("KORVANE\x04", 8));
     }
 }
 
@@ -120,14 +137,15 @@ TEST(HandOverMessageTest, ANameListOfAnySizeTravelsInFrames) {
 // Frames a well-meaning later start never sends are refused, and so is the whole hand-over.
 TEST(HandOverMessageTest, MalformedStreamsAreRefused) {
     const auto frame = [](std::string_view payload) {
-        std::string f("KORVANE\x03", 8);
+        std::string f("KORVANE\x04", 8);
         const auto size = static_cast<std::uint32_t>(payload.size());
         for (int shift = 24; shift >= 0; shift -= 8)
             f += static_cast<char>((size >> shift) & 0xff);
         return f + std::string(payload);
     };
     const std::string token(HandOverMaxToken + 1, 't');
-    const std::string more(std::string("MD\0/a\0", 6));
+    // A payload: the flag, the kind, the algorithm, the token, the names.
+    const std::string more(std::string("MD\0\0/a\0", 7));
     const struct {
         const char* what;
         std::string stream;
@@ -136,24 +154,35 @@ TEST(HandOverMessageTest, MalformedStreamsAreRefused) {
         {"the second version", std::string("KORVANE\x02\0\0\0\x05"
                                            "D\0/a\0",
                                            17)},
-        {"a later version", std::string("KORVANE\x04\0\0\0\x06"
-                                        "ED\0/a\0",
-                                        18)},
+        // The version before this one, whose payload has no algorithm: a copy of that version
+        // refuses this one's frames at their first bytes as this one refuses its.
+        {"the third version", std::string("KORVANE\x03\0\0\0\x06"
+                                          "ED\0/a\0",
+                                          18)},
+        {"a later version", std::string("KORVANE\x05\0\0\0\x07"
+                                        "ED\0\0/a\0",
+                                        19)},
+        {"the third version's payload in this version's frame", frame(std::string("ED\0/a\0", 6))},
         {"an empty payload", frame("")},
-        {"a length past the bound", std::string("KORVANE\x03\x00\x80\x00\x01", 12)},
-        {"the largest length", std::string("KORVANE\x03\xff\xff\xff\xff", 12)},
-        {"neither more nor last", frame(std::string("XD\0/a\0", 6))},
-        {"an unknown kind", frame(std::string("EX\0/a\0", 6))},
+        {"a length past the bound", std::string("KORVANE\x04\x00\x80\x00\x01", 12)},
+        {"the largest length", std::string("KORVANE\x04\xff\xff\xff\xff", 12)},
+        {"neither more nor last", frame(std::string("XD\0\0/a\0", 7))},
+        {"an unknown kind", frame(std::string("EX\0\0/a\0", 7))},
         {"a flag alone", frame("E")},
-        {"no end to the token", frame("ECtoken")},
-        {"a token past its bound", frame("EC" + token + std::string("\0/a\0", 4))},
-        {"a token and no name", frame(std::string("ECt\0", 4))},
-        {"a relative name", frame(std::string("ED\0a\0", 5))},
-        {"an empty name", frame(std::string("ED\0/a\0\0", 7))},
-        {"no zero after the last name", frame(std::string("ED\0/a", 5))},
-        {"another kind in a later frame", frame(more) + frame(std::string("EC\0/b\0", 6))},
-        {"another token in a later frame", frame(more) + frame(std::string("EDt\0/b\0", 7))},
-        {"a bad frame after a good one", frame(more) + frame(std::string("ED\0b\0", 5))},
+        {"no end to the algorithm", frame("EDsha256")},
+        {"an unknown algorithm", frame(std::string("EDsha3\0\0/a\0", 11))},
+        {"no end to the token", frame(std::string("EC\0token", 8))},
+        {"a token past its bound",
+         frame("EC" + std::string("\0", 1) + token + std::string("\0/a\0", 4))},
+        {"a token and no name", frame(std::string("EC\0t\0", 5))},
+        {"a relative name", frame(std::string("ED\0\0a\0", 6))},
+        {"an empty name", frame(std::string("ED\0\0/a\0\0", 8))},
+        {"no zero after the last name", frame(std::string("ED\0\0/a", 6))},
+        {"another kind in a later frame", frame(more) + frame(std::string("EC\0\0/b\0", 7))},
+        {"another algorithm in a later frame",
+         frame(more) + frame(std::string("EDmd5\0\0/b\0", 10))},
+        {"another token in a later frame", frame(more) + frame(std::string("ED\0t\0/b\0", 8))},
+        {"a bad frame after a good one", frame(more) + frame(std::string("ED\0\0b\0", 6))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

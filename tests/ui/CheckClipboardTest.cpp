@@ -56,7 +56,7 @@ TEST_F(CheckClipboardTest, TheCheckItemsStandBeforeExit) {
         captions.push_back(form->PopupMenu1->Items(i)->Caption());
     EXPECT_EQ(captions, (std::vector<std::string>{"Open Files", "Save MD5 Value", "-", "Clear All",
                                                   "Clear Selected", "-", "Check MD5 List",
-                                                  "Check Clipboard", "-", "Exit"}));
+                                                  "Check Clipboard", "Digest With", "-", "Exit"}));
     Clip("");
     form->PopupMenu1Popup(form->PopupMenu1);
     EXPECT_TRUE(form->nCheckMD5List->Enabled());

@@ -2,6 +2,7 @@
 // the channel through which a later start hands its names to the running copy.
 #include "HandOver.h"
 #include "BatchSupport.h"
+#include "CommandLine.h"
 #include "Fixture.h"
 #include "HandOverMessage.h"
 #include "UserFolder.h"
@@ -144,9 +145,11 @@ protected:
     static std::string Message(const std::vector<std::string>& names,
                                HandOverKind kind = HandOverKind::Digest,
                                const std::string& token = "",
-                               std::size_t maxPayload = HandOverMaxPayload) {
+                               std::size_t maxPayload = HandOverMaxPayload,
+                               const std::string& digest = "") {
         HandOverRequest request;
         request.Kind = kind;
+        request.Digest = digest;
         request.ActivationToken = token;
         request.Names = names;
         const auto message = EncodeHandOver(request, maxPayload);
@@ -155,9 +158,10 @@ protected:
     }
     // The names handed over by a real later start, in a process of its own.
     static bool HandOverInChild(const std::vector<std::string>& names,
-                                THandOverKind kind = THandOverKind::Digest) {
+                                THandOverKind kind = THandOverKind::Digest,
+                                const std::string& digest = "") {
         return InChild([&] {
-                   return HandOver(ExeName, kind, names, ActivationToken()) ==
+                   return HandOver(ExeName, kind, names, ActivationToken(), digest) ==
                                   THandOverResult::Taken
                               ? 0
                               : 1;
@@ -240,6 +244,34 @@ TEST_F(HandOverTest, FoldersFromALaterStartAreWalked) {
     ExpectCells("Sum is 3 Files", "Operated 1 Files", "Completed");
 }
 
+// A later start's --digest holds for its names and for the rows after them, as the menu's choice
+// would, and is heard in order with the names: a start that names none keeps what came before.
+TEST_F(HandOverTest, TheAlgorithmALaterStartNamesDigestsItsNames) {
+    ASSERT_TRUE(ListenForHandOver(form, ExeName, nullptr, [&](const std::string& digest) {
+        if (const auto algorithm = DigestNamed(digest))
+            form->SetDigestAlgorithm(*algorithm);
+    }));
+    const std::string a = File("a"), b = File("b"), c = File("c");
+    const std::pair<std::string, std::string> starts[] = {{a, "sha256"}, {b, ""}, {c, "md5"}};
+    for (const auto& [name, digest] : starts) {
+        RawClient client(SocketPath());
+        client.Send(Message({name}, HandOverKind::Digest, "", HandOverMaxPayload, digest));
+        EXPECT_EQ(client.Answer(), std::string(HandOverTaken));
+    }
+    ProcessDrops();
+    EXPECT_EQ(Rows(form), (std::vector<Row>{{a, OracleDigestOfFile("sha256sum", a)},
+                                            {b, OracleDigestOfFile("sha256sum", b)},
+                                            {c, OracleMd5(ContentFor("c"))}}));
+    EXPECT_TRUE(form->nDigestMD5->Checked());
+
+    EXPECT_TRUE(HandOverInChild({File("d")}, THandOverKind::Digest, "blake2b"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->checkLv->Items()->Count() == 4; }));
+    ProcessDrops();
+    EXPECT_EQ(Rows(form).back().second, OracleDigestOfFile("b2sum", files.Path("d")));
+    EXPECT_TRUE(form->nDigestBLAKE2b->Checked());
+    EXPECT_EQ(form->checkLv->Columns()[1].Caption, "Digest");
+}
+
 // The hook hears each later start's token once its names are queued, and never for a message
 // that was refused.
 TEST_F(HandOverTest, TheActivationTokenReachesTheHook) {
@@ -319,13 +351,13 @@ TEST_F(HandOverTest, MalformedMessagesAreRefusedWithoutEffect) {
     ASSERT_TRUE(ListenForHandOver(form, ExeName));
     const std::string a = File("a.txt"), b = File("b.txt");
     const std::string valid = Message({a, b});
-    const std::string magic("KORVANE\x03", 8);
-    // A payload starts with the mark of the last frame, the kind and the activation token,
-    // here none.
-    const std::string digest("ED\0", 3);
+    const std::string magic("KORVANE\x04", 8);
+    // A payload starts with the mark of the last frame, the kind, the algorithm and the
+    // activation token, here neither.
+    const std::string digest("ED\0\0", 4);
     // The first of two frames, and the second alone.
-    const std::string first = Message({a, b}, HandOverKind::Digest, "", a.size() + 4);
-    const std::string second = first.substr(HandOverHeaderSize + a.size() + 4);
+    const std::string first = Message({a, b}, HandOverKind::Digest, "", a.size() + 5);
+    const std::string second = first.substr(HandOverHeaderSize + a.size() + 5);
     const auto header = [&](std::uint32_t size) {
         std::string h = magic;
         for (int shift = 24; shift >= 0; shift -= 8)
@@ -342,13 +374,15 @@ TEST_F(HandOverTest, MalformedMessagesAreRefusedWithoutEffect) {
         {"not a header", "GET / HTTP/1.0\r\n\r\n"},
         {"the first version", std::string("KORVANE\x01", 8) + valid.substr(8)},
         {"the second version", std::string("KORVANE\x02", 8) + valid.substr(8)},
-        {"a later version", std::string("KORVANE\x04", 8) + valid.substr(8)},
-        {"an unknown kind", withPayload(std::string("EX\0", 3) + a + '\0')},
-        {"neither more nor last", withPayload(std::string("XD\0", 3) + a + '\0')},
-        {"a first frame alone", first.substr(0, HandOverHeaderSize + a.size() + 4)},
+        {"the third version", std::string("KORVANE\x03", 8) + valid.substr(8)},
+        {"a later version", std::string("KORVANE\x05", 8) + valid.substr(8)},
+        {"an unknown kind", withPayload(std::string("EX\0\0", 4) + a + '\0')},
+        {"neither more nor last", withPayload(std::string("XD\0\0", 4) + a + '\0')},
+        {"an unknown algorithm", withPayload(std::string("EDsha3\0\0", 8) + a + '\0')},
+        {"a first frame alone", first.substr(0, HandOverHeaderSize + a.size() + 5)},
         {"the last frame twice", first + second},
         {"another kind in the last frame",
-         first.substr(0, HandOverHeaderSize + a.size() + 4) + Message({b}, HandOverKind::Check)},
+         first.substr(0, HandOverHeaderSize + a.size() + 5) + Message({b}, HandOverKind::Check)},
         {"an empty payload", header(0)},
         {"one byte past the bound", header(static_cast<std::uint32_t>(HandOverMaxPayload + 1))},
         {"the largest length", header(0xffffffffu)},
@@ -356,7 +390,7 @@ TEST_F(HandOverTest, MalformedMessagesAreRefusedWithoutEffect) {
         {"a good name, then a relative one", withPayload(digest + a + '\0' + "b.txt" + '\0')},
         {"a good name, then an empty one", withPayload(digest + a + '\0' + '\0')},
         {"no zero after the last name", withPayload(digest + a)},
-        {"no end to the token", withPayload("ECtoken")},
+        {"no end to the token", withPayload(std::string("EC\0token", 8))},
         {"bytes after the message", valid + "x"},
         {"cut short", valid.substr(0, valid.size() - 3)},
         {"a header cut short", valid.substr(0, 7)},
@@ -384,7 +418,7 @@ TEST_F(HandOverTest, TheFramesOfOneStartAreOneDrop) {
     ASSERT_TRUE(ListenForHandOver(form, ExeName));
     const std::string x = File("x"), y = File("y"), z = File("z");
     RawClient client(SocketPath());
-    client.Send(Message({x, y, z}, HandOverKind::Digest, "", x.size() + 4));
+    client.Send(Message({x, y, z}, HandOverKind::Digest, "", x.size() + 5));
     EXPECT_EQ(client.Answer(), std::string(HandOverTaken));
     ProcessDrops();
     EXPECT_EQ(Rows(form), (std::vector<Row>{Digested("x"), Digested("y"), Digested("z")}));

@@ -149,13 +149,11 @@ TEST_P(PopupStates, RightClickShowsItemsEnabledAsTheListAllows) {
     QGuiApplication::clipboard()->clear();
     const MenuStates states = RightClickList();
     EXPECT_TRUE(states.shown);
-    const std::map<std::string, bool> expected{{"Open Files", true},
-                                               {"Save MD5 Value", c.save},
-                                               {"Clear All", c.clearAll},
-                                               {"Clear Selected", c.clearSelected},
-                                               {"Check MD5 List", true},
-                                               {"Check Clipboard", false},
-                                               {"Exit", true}};
+    const std::map<std::string, bool> expected{
+        {"Open Files", true},      {"Save MD5 Value", c.save},
+        {"Clear All", c.clearAll}, {"Clear Selected", c.clearSelected},
+        {"Check MD5 List", true},  {"Check Clipboard", false},
+        {"Digest With", true},     {"Exit", true}};
     EXPECT_EQ(states.enabled, expected);
 }
 

@@ -50,7 +50,13 @@ std::weak_ptr<TListItem> TMainForm::AppendRow(const std::string& caption) {
 
 void TMainForm::LandDigest(const std::weak_ptr<TListItem>& row, const char* digest) {
     std::copy(digest, digest + std::strlen(digest) + 1, FDigestText);
-    row.lock()->SubItems.Add(FDigestText);
+    TListItem& landed = *row.lock();
+    const std::optional<digestcore::Algorithm> before = RowAlgorithm(landed);
+    if (landed.SubItems.Count() == 0)
+        landed.SubItems.Add(FDigestText);
+    else
+        landed.SubItems.Put(0, FDigestText);
+    CountRowDigest(before, RowAlgorithm(landed));
 }
 
 void TMainForm::ClearVerdictHint() {

@@ -66,9 +66,7 @@ void TMainForm::ShowCheckColumn() {
         return;
     FLayoutColumns = checkLv->Columns();
     checkLv->SetColumns(CheckColumns);
-    checkLv->OnInfoTip = [](TObject*, TListItem* row, std::string& tip) {
-        CheckInfoTip(*row, tip);
-    };
+    ShowDigestHeader();
     checkLv->OnItemColor = [](TObject*, TListItem* row, TColor& color) { CheckColor(*row, color); };
 }
 
@@ -76,7 +74,6 @@ void TMainForm::HideCheckColumn() {
     if (!FLayoutColumns.empty())
         checkLv->SetColumns(FLayoutColumns);
     FLayoutColumns.clear();
-    checkLv->OnInfoTip = nullptr;
     checkLv->OnItemColor = nullptr;
 }
 
@@ -96,6 +93,13 @@ std::string MatchingDigest(std::string_view digests, std::string_view expected) 
     if (blank != std::string_view::npos && digests.substr(blank + 1) == expected)
         return std::string(expected);
     return std::string(digests.substr(0, blank));
+}
+
+// Which of the read's algorithms made the digest MatchingDigest chose.
+digestcore::Algorithm ShownKind(const digestcore::Algorithms& kinds, std::string_view shown,
+                                std::string_view digests) {
+    return kinds.Second && digests.substr(0, digests.find(' ')) != shown ? *kinds.Second
+                                                                         : kinds.First;
 }
 
 // For the right cell's tooltip and screen readers: which lines of the lists were skipped, each
@@ -163,6 +167,7 @@ public:
         if (digest) {
             const std::string shown = MatchingDigest(digest, expected);
             FForm.LandDigest(FRow, shown.c_str());
+            FForm.NoteRowAlgorithm(FRow, ShownKind(DigestKinds(index), shown, digest));
             outcome = shown == expected ? TCheckOutcome::Passed : TCheckOutcome::Failed;
         }
         ShowCheckOutcome(*FRow.lock(), outcome, expected);

@@ -51,8 +51,10 @@ void TDropBatch::Finish(std::size_t, const char* digest) {
     FForm.stepFg->Invalidate();
     if (!Stands(0))
         return;
-    if (digest)
+    if (digest) {
         FForm.LandDigest(FRow, digest);
+        FForm.NoteRowAlgorithm(FRow, FAlgorithm);
+    }
     Report(digest);
 }
 

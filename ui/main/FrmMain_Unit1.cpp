@@ -12,6 +12,9 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     LoadLayout("MainForm", Events());
     BindControls();
     CreateBatches();
+    checkLv->OnInfoTip = [this](TObject*, TListItem* row, std::string& tip) {
+        RowInfoTip(*row, tip);
+    };
     FRolledUp = false;
 }
 
@@ -91,6 +94,12 @@ void TMainForm::BindControls() {
     Bind(nCheckMD5List, "nCheckMD5List");
     Bind(nCheckClipboard, "nCheckClipboard");
     Bind(N3, "N3");
+    Bind(nDigestWith, "nDigestWith");
+    Bind(nDigestMD5, "nDigestMD5");
+    Bind(nDigestSHA1, "nDigestSHA1");
+    Bind(nDigestSHA256, "nDigestSHA256");
+    Bind(nDigestSHA512, "nDigestSHA512");
+    Bind(nDigestBLAKE2b, "nDigestBLAKE2b");
 }
 
 void TMainForm::FormCreate(TObject*) {

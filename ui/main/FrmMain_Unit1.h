@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ public:
     TMenuItem* nCheckMD5List = nullptr;
     TMenuItem* nCheckClipboard = nullptr;
     TMenuItem* N3 = nullptr;
+    // The algorithm new rows are digested in: one of the submenu's radio items.
+    TMenuItem* nDigestWith = nullptr;
+    TMenuItem* nDigestMD5 = nullptr;
+    TMenuItem* nDigestSHA1 = nullptr;
+    TMenuItem* nDigestSHA256 = nullptr;
+    TMenuItem* nDigestSHA512 = nullptr;
+    TMenuItem* nDigestBLAKE2b = nullptr;
 
     explicit TMainForm(TComponent* Owner);
     ~TMainForm() override;
@@ -121,7 +129,12 @@ public:
     // lands a digest other than MD5 notes the algorithm that made it.
     std::optional<digestcore::Algorithm> RowAlgorithm(const TListItem& row) const;
     void NoteRowAlgorithm(const std::weak_ptr<TListItem>& row, digestcore::Algorithm algorithm);
+    // The algorithm checked under "Digest With", which a batch of new rows takes as it starts.
+    digestcore::Algorithm DigestAlgorithm() const;
+    // Checks the algorithm's item; false, with nothing changed, for one the menu does not offer.
+    bool SetDigestAlgorithm(digestcore::Algorithm algorithm);
     // The digest into the row, as its first sub-item; it is the last digest the window took.
+    // A row's digest changes only here, so that the digest column's header can follow.
     void LandDigest(const std::weak_ptr<TListItem>& row, const char* digest);
     // The right cell's tooltip, which tells of a check's skipped lines, goes with its verdict.
     void ClearVerdictHint();
@@ -140,6 +153,27 @@ private:
     void ShowCheckColumn();
     void HideCheckColumn();
     std::vector<TListColumn> FLayoutColumns;
+    // The digest column's header: "MD5" while every digest is MD5, else the one algorithm the
+    // rows share, or "Digest".
+    void ShowDigestHeader();
+    // The counts of the rows' digests by algorithm follow a row's from `before` to `after`.
+    void CountRowDigest(std::optional<digestcore::Algorithm> before,
+                        std::optional<digestcore::Algorithm> after);
+    // The row is about to be removed, or every row is.
+    void ForgetRow(TListItem& row);
+    void ForgetRows();
+    // The one algorithm of every row's digest (MD5 when none has one), nullopt for several.
+    std::optional<digestcore::Algorithm> SavedAlgorithm() const;
+    // The saved list's text, for a list in `listFolder` (nullopt: every file named alone).
+    std::string ListText(const std::optional<std::string>& listFolder) const;
+    // A row's tooltip and description: a checked row's outcome, or a digest the column cuts.
+    void RowInfoTip(const TListItem& row, std::string& tip) const;
+    static constexpr std::size_t AlgorithmCount =
+        static_cast<std::size_t>(digestcore::Algorithm::Blake2b) + 1;
+    std::array<std::size_t, AlgorithmCount> FDigestRows{};
+    // The rows whose 128 digits are BLAKE2b's rather than SHA-512's, the one length that does
+    // not tell. Rows of every other algorithm cost nothing here.
+    std::set<std::weak_ptr<TListItem>, std::owner_less<>> FBlake2bRows;
 
     bool FRolledUp{};
     bool FDragging{};

@@ -30,6 +30,7 @@ void TMainForm::nClearAllClick(TObject*) {
     checkLv->Items()->Clear();
     FBatches->RowsRemoved();
     HideCheckColumn();
+    ForgetRows();
     ResetCells(*this, "");
     stepFg->SetProgress(0);
 }
@@ -38,6 +39,7 @@ void TMainForm::nClearSelectedClick(TObject*) {
     TListItems* rows = checkLv->Items();
     if (rows->Count() > 0 && checkLv->Selected()) {
         const int count = rows->Count();
+        ForgetRow(*checkLv->Selected());
         checkLv->Selected()->Delete();
         FBatches->RowsRemoved();
         // The last row gone leaves the cells empty, never a count of 0.

@@ -8,8 +8,9 @@ namespace {
 
 class TOpenBatch : public digestcore::Batch {
 public:
+    // The files are digested in the algorithm checked as the batch is made.
     TOpenBatch(TMainForm& form, std::unique_ptr<TStringList> paths)
-        : FForm(form), FPaths(std::move(paths)) {}
+        : FForm(form), FPaths(std::move(paths)), FAlgorithm(form.DigestAlgorithm()) {}
     std::size_t Count() const override { return static_cast<std::size_t>(FPaths->Count()); }
     const std::string& Path(std::size_t index) const override {
         return (*FPaths)[static_cast<int>(index)];
@@ -19,12 +20,14 @@ public:
         FRow = FForm.AppendRow(Path(index));
         return true;
     }
+    digestcore::Algorithms DigestKinds(std::size_t) const override { return FAlgorithm; }
     bool Stands(std::size_t) const override { return TMainForm::RowStands(FRow); }
     void Finish(std::size_t, const char* digest) override {
         FForm.stepFg->Invalidate();
         if (!Stands(0) || !digest)
             return;
         FForm.LandDigest(FRow, digest);
+        FForm.NoteRowAlgorithm(FRow, FAlgorithm);
         FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));
     }
     // The list goes; the batch reads as done, or as stopped with what it did not read.
@@ -36,6 +39,7 @@ public:
 private:
     TMainForm& FForm;
     std::unique_ptr<TStringList> FPaths;
+    digestcore::Algorithm FAlgorithm;
     std::weak_ptr<TListItem> FRow;
 };
 
