@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
     const std::string options = "fd=" + std::to_string(device) +
                                 ",rootmode=40000,user_id=" + std::to_string(getuid()) +
                                 ",group_id=" + std::to_string(getgid());
-    if (mount("korvane-hung", argv[1], "fuse.korvane-hung", MS_NOSUID | MS_NODEV, options.c_str()) !=
-        0) {
+    if (mount("korvane-hung", argv[1], "fuse.korvane-hung", MS_NOSUID | MS_NODEV,
+              options.c_str()) != 0) {
         std::perror("korvane_e2e_hung: mount");
         return 77;
     }
