@@ -27,7 +27,6 @@ constexpr std::uint64_t RootNode = FUSE_ROOT_ID;
 constexpr std::uint64_t StuckNode = 2;
 constexpr char StuckName[] = "stuck";
 constexpr std::uint64_t StuckSize = 1 << 20;
-constexpr int Unsupported = 38; // ENOSYS: the kernel stops asking for that operation
 
 void Attributes(std::uint64_t node, fuse_attr& attr) {
     attr = {};
@@ -127,7 +126,7 @@ private:
         case FUSE_BATCH_FORGET:
             return; // never answered
         default:
-            Fail(in, Unsupported);
+            Fail(in, ENOSYS); // the kernel stops asking for that operation
             return;
         }
     }
