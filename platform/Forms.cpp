@@ -146,10 +146,18 @@ void TForm::SetLeft(int value) {
 void TForm::SetTop(int value) {
     FWidget->move(FWidget->x(), value);
 }
-// A form has no frame to be resized by, so its size is fixed: window managers and compositors
-// that tile windows float it at that size instead of stretching it.
 void TForm::SetHeight(int value) {
-    FWidget->setFixedSize(FWidget->width(), value);
+    FixFormSize(FWidget.get(), QSize(FWidget->width(), value));
+}
+
+// With a scale factor Qt also hints a resize step of one logical pixel in device pixels (two at
+// 1.5 or 1.75), counted from the base size, 0 when none is set; a window manager that keeps to
+// the steps takes an odd size one device pixel down. The size itself as the base is a whole
+// number of steps (none) from the size, at any scale. The base goes first so that the hints sent
+// with the new size already hold it.
+void FixFormSize(QWidget* window, QSize size) {
+    window->setBaseSize(size);
+    window->setFixedSize(size);
 }
 bool TForm::Visible() const {
     return FWidget->isVisible();

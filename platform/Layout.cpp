@@ -341,7 +341,7 @@ void TForm::LoadLayout(const std::string& name, const TEventBindings& events) {
     FCaption = Bytes(form["Caption"]);
     // The window's name in window lists; the main window's becomes the application's title.
     FWidget->setWindowTitle(ToQString(FCaption));
-    FWidget->setFixedSize(form["ClientWidth"].toInt(), form["ClientHeight"].toInt());
+    FixFormSize(FWidget.get(), QSize(form["ClientWidth"].toInt(), form["ClientHeight"].toInt()));
     FWidget->setFont(ToQFont(loader.FormFont));
     const QString position = form["Position"].toString();
     FCenterOnFirstShow = position == "poScreenCenter";

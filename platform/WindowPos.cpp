@@ -1,6 +1,7 @@
 #include "WindowPos.h"
 
 #include "Forms.h"
+#include "qt/FormWidget.h"
 #include "qt/Handles.h"
 
 #include <QWidget>
@@ -32,6 +33,6 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     if (!(uFlags & SWP_NOMOVE))
         widget->move(X, Y);
     if (!(uFlags & SWP_NOSIZE))
-        widget->setFixedSize(cx, cy);
+        FixFormSize(widget, QSize(cx, cy));
     return TRUE;
 }

@@ -77,6 +77,11 @@ public:
     std::function<void()> Call;
 };
 
+// Fixes the size of a form's window (it has no frame to be resized by): window managers and
+// compositors that tile windows float it at that size instead of stretching it. Every change of
+// a form's size goes through here.
+void FixFormSize(QWidget* window, QSize size);
+
 // Parses text/uri-list bytes into a drop handle holding each local file's path as bytes;
 // null when the list names no local file.
 HDROP NewDropFromUriList(const QByteArray& uriList);
