@@ -10,7 +10,9 @@ readonly HUNG=$2
 # shellcheck source=harness.sh
 source "$(dirname "$0")/harness.sh"
 
-readonly WITHIN_MS=1000
+# A sanitizer build may set a longer bound through the environment: its leak scan at exit is
+# no part of the program's own way out.
+readonly WITHIN_MS=${E2E_EXIT_WITHIN_MS:-1000}
 
 # Lazily unmounted before the harness removes its folder, where the mount points are.
 MOUNTS=()
