@@ -50,7 +50,12 @@ std::weak_ptr<TListItem> TMainForm::AppendRow(const std::string& caption) {
 
 void TMainForm::LandDigest(const std::weak_ptr<TListItem>& row, const char* digest) {
     std::copy(digest, digest + std::strlen(digest) + 1, FDigestText);
-    row.lock()->SubItems.Add(FDigestText);
+    // A row read again, in another algorithm, has its digest replaced.
+    TListSubItems& texts = row.lock()->SubItems;
+    if (texts.Count() == 0)
+        texts.Add(FDigestText);
+    else
+        texts.Put(0, FDigestText);
 }
 
 void TMainForm::ClearVerdictHint() {
