@@ -12,25 +12,10 @@ E2E_PROGRAM=$1
 readonly READER=$2 ENTRY=$3
 # shellcheck source=harness.sh
 source "$(dirname "$0")/harness.sh"
+# shellcheck source=a11y.sh
+source "$(dirname "$0")/a11y.sh"
 
 export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-
-# window_says PID LINE...: the window of PID, read over the bus, shows every LINE (as
-# a11y_read.py prints them); what it showed stays in $E2E_TMP/window.txt.
-window_says() {
-    local pid=$1 line
-    shift
-    timeout 20 /usr/bin/python3 "$READER" "$pid" >"$E2E_TMP/window.txt" 2>>"$E2E_TMP/reader.log" || return 1
-    for line; do grep -qxF -- "$line" "$E2E_TMP/window.txt" || return 1; done
-}
-
-# expect_window PID WHAT LINE...: waits until the window shows every LINE.
-expect_window() {
-    local pid=$1 what=$2
-    shift 2
-    e2e_until "$E2E_PATIENCE" window_says "$pid" "$@" ||
-        e2e_fail "$what: the window shows: $(cat "$E2E_TMP/window.txt" 2>/dev/null)"
-}
 
 # save_rows PID WINDOW FILE: the rows saved into FILE.md5 through the Save dialog once the
 # copy holds no file of the folder open.

@@ -111,8 +111,6 @@ void TMainForm::nCheckClipboardClick(TObject*) {
     if (rows.empty())
         return;
     ShowCheckColumn();
-    // The result column, when it comes, leaves no row selected whole: the chosen one stays.
-    if (selected)
-        checkLv->SetSelected(selected);
-    CheckPasted(*this, std::move(rows), *pasted, selected == nullptr);
+    CheckPasted(*this, std::move(rows), *pasted,
+                selected ? selected->Ref() : std::weak_ptr<TListItem>());
 }

@@ -36,9 +36,9 @@ std::optional<Algorithms> ReadKinds(const std::string& digest, std::optional<Alg
 class TPasteBatch : public digestcore::Batch {
 public:
     TPasteBatch(TMainForm& form, std::vector<std::weak_ptr<TListItem>> rows, TPastedDigest pasted,
-                bool selectFound)
+                std::weak_ptr<TListItem> selected)
         : FForm(form), FRows(std::move(rows)), FOutcomes(FRows.size()), FPasted(std::move(pasted)),
-          FSelectFound(selectFound) {
+          FSelected(std::move(selected)), FHadSelection(!FSelected.expired()) {
         for (std::size_t i = 0; i < FRows.size(); ++i) {
             const std::shared_ptr<TListItem> row = FRows[i].lock();
             const std::string digest = RowDigest(*row);
@@ -98,9 +98,11 @@ public:
         FForm.Label3->SetCaption(tally.Verdict());
         FForm.ClearVerdictHint();
         // Among every row, the one that matters is the file that has the digest.
-        if (FSelectFound)
+        if (!FHadSelection)
             SelectAndShow(*FForm.checkLv,
                           tally.FirstPassed() ? tally.FirstPassed() : tally.FirstProblem());
+        else if (TMainForm::RowStands(FSelected))
+            SelectAndShow(*FForm.checkLv, FSelected.lock().get());
     }
 
 private:
@@ -115,15 +117,16 @@ private:
     std::vector<std::optional<TCheckOutcome>> FOutcomes;
     std::vector<Read> FReads;
     TPastedDigest FPasted;
-    bool FSelectFound;
+    std::weak_ptr<TListItem> FSelected;
+    bool FHadSelection;
 };
 
 } // namespace
 
 // The rows are standing ones, taken from the list by the caller a moment ago.
 void CheckPasted(TMainForm& form, std::vector<std::weak_ptr<TListItem>> rows,
-                 const TPastedDigest& pasted, bool selectFound) {
-    auto batch = std::make_unique<TPasteBatch>(form, std::move(rows), pasted, selectFound);
+                 const TPastedDigest& pasted, std::weak_ptr<TListItem> selected) {
+    auto batch = std::make_unique<TPasteBatch>(form, std::move(rows), pasted, std::move(selected));
     batch->MarkSettled();
     form.RunBatch(std::move(batch));
 }
