@@ -1,5 +1,7 @@
 # The main window read over the accessibility bus, for the tests that source it after
-# harness.sh and set READER to a11y_read.py.
+# harness.sh and set READER to a11y_read.py. The copies they start take part in accessibility.
+
+export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 # window_says PID LINE...: the window of PID, read over the bus, shows every LINE (as
 # a11y_read.py prints them); what it showed stays in $E2E_TMP/window.txt.

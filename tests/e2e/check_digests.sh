@@ -14,8 +14,6 @@ source "$(dirname "$0")/harness.sh"
 # shellcheck source=a11y.sh
 source "$(dirname "$0")/a11y.sh"
 
-export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-
 # shown_cell ROW COLUMN: the name of that cell of a selected row in the last reading.
 shown_cell() {
     sed -n "s/^cell $1 $2 \([^|]*\) | .*/\1/p" "$E2E_TMP/window.txt"
@@ -34,12 +32,6 @@ hand_over() {
     e2e_start later "$E2E_PROGRAM" --check "$1"
     e2e_wait_exit "$E2E_PID"
     [ "$E2E_CODE" = 0 ] || e2e_fail "the later start ended with $E2E_CODE: $(cat "$E2E_TMP/later.log")"
-}
-
-close_main() {
-    e2e_click "$MAIN" $CLOSE_X $CLOSE_Y || e2e_fail "could not click close"
-    e2e_wait_exit "$1"
-    [ "$E2E_CODE" = 0 ] || e2e_fail "the close button ended the program with $E2E_CODE"
 }
 
 e2e_start_display
@@ -105,7 +97,7 @@ hand_over SHA256SUMS
 expect_window "$checker" "a list with a cut line" \
     "label Checked 1 Files" "label Failed 0, Unread 0, Skipped 1" "rows 5"
 e2e_pass "a list with one cut line ends \"Failed 0, Unread 0, Skipped 1\""
-close_main "$checker"
+e2e_close_main "$checker"
 
 # --- A digest pasted from a release page, in SHA-256, against the selected row digested in MD5:
 # its file is read again in SHA-256 and passes.
@@ -131,6 +123,6 @@ expect_cell 1 0 "$files/two.bin" "the pasted digest's row"
 expect_cell 1 1 "$(sha256 two.bin)" "the pasted digest's row"
 expect_cell 1 2 Passed "the pasted digest's row"
 e2e_pass "a pasted sha256: digest reads the MD5 row's file again in SHA-256 and passes it"
-close_main "$paster"
+e2e_close_main "$paster"
 kill "$owner"
 wait "$owner" 2>/dev/null || true
