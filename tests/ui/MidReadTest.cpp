@@ -225,6 +225,37 @@ TEST_F(MidReadTest, ARowRemovedWhileItsFileIsReadForAPastedDigestGetsNothing) {
     EXPECT_EQ(OpenFileOffset(bigCanonical), -1) << "the big file was left open";
 }
 
+// A digest pasted in the middle of a batch's file is checked first, its file read again, and the
+// batch then goes on to its end with its own count and closing text.
+TEST_F(MidReadTest, APasteInTheMiddleOfABatchIsCheckedFirst) {
+    const std::string early = File("early");
+    const std::string after = File("after");
+    DropFiles(form, {early});
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(OracleDigestOfFile("sha1sum", early)));
+    std::string shownAtPaste;
+    MidRead paste(
+        bigCanonical,
+        [&] {
+            form->nCheckClipboardClick(form->nCheckClipboard);
+            shownAtPaste = (*form->checkLv->Items())[0]->SubItems[0];
+        },
+        form, big);
+    DropFiles(form, {big, after});
+
+    ASSERT_TRUE(paste.Fired());
+    EXPECT_EQ(shownAtPaste, OracleMd5OfFile(early)) << "the paste waits for the dispatch to end";
+    TListItems* items = form->checkLv->Items();
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ((*items)[0]->SubItems[0], OracleDigestOfFile("sha1sum", early));
+    EXPECT_EQ((*items)[0]->SubItems[1], "Passed");
+    for (int i : {1, 2})
+        EXPECT_EQ((*items)[i]->SubItems.Count(), 1) << "row " << i << " was checked";
+    EXPECT_EQ((*items)[1]->SubItems[0], OracleMd5OfFile(big));
+    EXPECT_EQ((*items)[2]->SubItems[0], OracleMd5OfFile(after));
+    ExpectCells("Sum is 3 Files", "Operated 2 Files", "Completed");
+}
+
 // Exit, the close button and the window system's close in the middle of the big file: the
 // reading stops there, the file is closed, and the batch takes no further name.
 struct MidEnding {
