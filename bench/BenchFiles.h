@@ -73,9 +73,9 @@ inline double ThreadCpuMs() {
     return CpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
-// md5sum with `args` (argv[0] first, null last) in `folder` (empty: here), its output thrown
-// away; false in `passed` when it did not end with 0.
-inline Took RunMd5sum(char* const* args, const std::string& folder, bool& passed) {
+// A coreutils tool (md5sum, sha256sum...) with `args` (its name first, null last) in `folder`
+// (empty: here), its output thrown away; false in `passed` when it did not end with 0.
+inline Took RunTool(char* const* args, const std::string& folder, bool& passed) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -83,8 +83,8 @@ inline Took RunMd5sum(char* const* args, const std::string& folder, bool& passed
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     const double start = NowMs();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "md5sum", &actions, nullptr, args, environ) != 0) {
-        std::perror("md5sum");
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args, environ) != 0) {
+        std::perror(args[0]);
         std::exit(1);
     }
     int status = 0;

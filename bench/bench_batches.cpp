@@ -70,7 +70,7 @@ Took Md5sumMs(const std::vector<std::string>& paths) {
         args.push_back(const_cast<char*>(p.c_str()));
     args.push_back(nullptr);
     bool passed = false;
-    return bench::RunMd5sum(args.data(), std::string(), passed);
+    return bench::RunTool(args.data(), std::string(), passed);
 }
 
 // The reads and the MD5 of the digest routine, chunk sizes included, with no window at all.

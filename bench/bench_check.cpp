@@ -1,9 +1,11 @@
-// Checking a digest list against md5sum -c on the same list in the same run, and the memory a
-// checked row costs beside a digested one.
-//   bench_check [--shown] [--folder DIR] [--reps N] [--small N] [--large N]
+// Checking a digest list against the coreutils checker of its algorithm (md5sum -c, sha256sum -c,
+// sha512sum -c, b2sum -c) on the same list in the same run, and the memory a checked row costs
+// beside a digested one.
+//   bench_check [--shown] [--folder DIR] [--reps N] [--small N] [--large N] [--huge N]
+//               [--algorithm md5|sha256|sha512|blake2b]
 //   bench_check --memory [--folder DIR] [--lines N]
 // The main window is shown: with --shown on the X display (under Xvfb: run with xvfb-run),
-// otherwise on Qt's offscreen platform.
+// otherwise on Qt's offscreen platform. --huge N adds a set of N files of 1 GiB.
 #include "BenchFiles.h"
 #include "BenchWindow.h"
 #include "CheckList.h"
@@ -37,8 +39,30 @@ struct Options {
     int reps = 5;
     int small = 10000;
     int large = 1000;
+    int huge = 0;
     int lines = 1000000;
+    std::string algorithm = "md5";
 };
+
+// Each algorithm's checker, and the extension of the lists it writes: the list's name tells
+// the window a 128-digit digest's algorithm, as a published list's name does.
+struct Tool {
+    const char* algorithm;
+    const char* program;
+    const char* extension;
+};
+constexpr Tool Tools[] = {{"md5", "md5sum", "md5"},
+                          {"sha256", "sha256sum", "sha256"},
+                          {"sha512", "sha512sum", "sha512"},
+                          {"blake2b", "b2sum", "b2"}};
+
+const Tool& ToolFor(const std::string& algorithm) {
+    for (const Tool& tool : Tools)
+        if (algorithm == tool.algorithm)
+            return tool;
+    std::fprintf(stderr, "unknown algorithm %s\n", algorithm.c_str());
+    std::exit(2);
+}
 
 Options Parse(int argc, char** argv) {
     Options o;
@@ -57,6 +81,10 @@ Options Parse(int argc, char** argv) {
             o.small = std::atoi(next().c_str());
         else if (a == "--large")
             o.large = std::atoi(next().c_str());
+        else if (a == "--huge")
+            o.huge = std::atoi(next().c_str());
+        else if (a == "--algorithm")
+            o.algorithm = next();
         else if (a == "--lines")
             o.lines = std::atoi(next().c_str());
     }
@@ -71,27 +99,28 @@ std::string Folder(const std::string& path) {
     return path.substr(0, path.rfind('/'));
 }
 
-// md5sum -c on the list, run in the list's folder as its relative names need; its output
+// The checker's -c on the list, run in the list's folder as its relative names need; its output
 // thrown away. Every file must pass.
-Took Md5sumCheckMs(const std::string& list) {
-    char* args[] = {const_cast<char*>("md5sum"), const_cast<char*>("-c"),
+Took ToolCheckMs(const Tool& tool, const std::string& list) {
+    char* args[] = {const_cast<char*>(tool.program), const_cast<char*>("-c"),
                     const_cast<char*>(list.c_str()), nullptr};
     bool passed = false;
-    const Took took = bench::RunMd5sum(args, Folder(list), passed);
+    const Took took = bench::RunTool(args, Folder(list), passed);
     if (!passed) {
-        std::fprintf(stderr, "md5sum -c %s did not pass\n", list.c_str());
+        std::fprintf(stderr, "%s -c %s did not pass\n", tool.program, list.c_str());
         std::exit(1);
     }
     return took;
 }
 
-// A list of the files by their names in their folder, as md5sum writes it; made once.
-std::string MakeList(const std::vector<std::string>& paths) {
-    const std::string list = Folder(paths.front()) + "/check.md5";
+// A list of the files by their names in their folder, as the checker writes it; made once.
+std::string MakeList(const Tool& tool, const std::vector<std::string>& paths) {
+    const std::string name = std::string("check.") + tool.extension;
+    const std::string list = Folder(paths.front()) + "/" + name;
     struct stat st {};
     if (::stat(list.c_str(), &st) == 0 && st.st_size > 0)
         return list;
-    std::string command = "cd '" + Folder(list) + "' && md5sum f*.bin > check.md5";
+    std::string command = "cd '" + Folder(list) + "' && " + tool.program + " f*.bin > " + name;
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "could not write %s\n", list.c_str());
         std::exit(1);
@@ -118,14 +147,15 @@ Took CheckBatchMs(const std::string& list, std::size_t files) {
 }
 
 void RunTimes(const char* label, const std::vector<std::string>& paths, const Options& o) {
-    const std::string list = MakeList(paths);
-    Md5sumCheckMs(list); // warms the page cache
+    const Tool& tool = ToolFor(o.algorithm);
+    const std::string list = MakeList(tool, paths);
+    ToolCheckMs(tool, list); // warms the page cache
     std::vector<double> mw, mc, cw, cc;
     for (int r = 0; r < o.reps; ++r) {
         // Alternated so that a busy moment of the machine does not fall on one side only.
         for (int k = 0; k < 2; ++k) {
             if ((r + k) % 2 == 0) {
-                const Took t = Md5sumCheckMs(list);
+                const Took t = ToolCheckMs(tool, list);
                 mw.push_back(t.wall);
                 mc.push_back(t.cpu);
             } else {
@@ -136,12 +166,12 @@ void RunTimes(const char* label, const std::vector<std::string>& paths, const Op
         }
     }
     const char* where = o.shown ? "shown" : "offscreen";
-    std::printf(
-        "%-14s %-9s %6zu files  wall: md5sum -c %8.1f ms  check %8.1f ms  check/md5sum %5.3f\n",
-        label, where, paths.size(), Median(mw), Median(cw), Median(cw) / Median(mw));
-    std::printf(
-        "%-14s %-9s %6zu files  cpu:  md5sum -c %8.1f ms  check %8.1f ms  check/md5sum %5.3f\n",
-        label, where, paths.size(), Median(mc), Median(cc), Median(cc) / Median(mc));
+    std::printf("%-7s %-14s %-9s %6zu files  wall: %s -c %8.1f ms  check %8.1f ms  ratio %5.3f\n",
+                tool.algorithm, label, where, paths.size(), tool.program, Median(mw), Median(cw),
+                Median(cw) / Median(mw));
+    std::printf("%-7s %-14s %-9s %6zu files  cpu:  %s -c %8.1f ms  check %8.1f ms  ratio %5.3f\n",
+                tool.algorithm, label, where, paths.size(), tool.program, Median(mc), Median(cc),
+                Median(cc) / Median(mc));
     std::fflush(stdout);
 }
 
@@ -229,5 +259,8 @@ int main(int argc, char** argv) {
         RunTimes("4 KiB files", bench::MakeFiles(o.folder + "/small", o.small, 4096), o);
     if (o.large > 0)
         RunTimes("1 MiB files", bench::MakeFiles(o.folder + "/large", o.large, 1 << 20), o);
+    if (o.huge > 0)
+        RunTimes("1 GiB files", bench::MakeFiles(o.folder + "/huge", o.huge, std::size_t{1} << 30),
+                 o);
     return 0;
 }

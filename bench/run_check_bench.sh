@@ -3,7 +3,11 @@
 # under Xvfb, and the memory of a million checked rows beside a million digested ones.
 # The files (10,000 of 4 KiB and 1,000 of 1 MiB, about 1.1 GB, and 1,000 empty ones) are made
 # once under FOLDER and kept for later runs, as run_batch_bench.sh makes them.
-#   bench/run_check_bench.sh [build dir] [folder]
+# With ALGORITHMs named (md5, sha256, sha512, blake2b), lists of each are checked instead, shown
+# under Xvfb, one after the other in the same run, against that algorithm's coreutils checker
+# (sha256sum -c, ...), with a set of one 1 GiB file beside the two (not for md5, whose sets stay
+# as before); the load average is printed before each.
+#   bench/run_check_bench.sh [build dir] [folder] [ALGORITHM...]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +16,19 @@ folder=${2:-${TMPDIR:-/tmp}/korvane-bench}
 
 cmake -S "$root" -B "$build" -G Ninja -DKORVANE_BENCH=ON -DKORVANE_SANITIZE=OFF >/dev/null
 cmake --build "$build" -j2 --target bench_check >/dev/null
+
+reps=${REPS:-3}
+shown=(xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_check" --shown --folder "$folder")
+if [ $# -gt 2 ]; then
+    for algorithm in "${@:3}"; do
+        huge=1
+        [ "$algorithm" = md5 ] && huge=0
+        echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+        "${shown[@]}" --algorithm "$algorithm" --huge "$huge" --reps "$reps" 2>/dev/null
+    done
+    echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+    exit 0
+fi
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bench/bench_check" --folder "$folder" 2>/dev/null

@@ -12,25 +12,8 @@ E2E_PROGRAM=$1
 readonly READER=$2 ENTRY=$3
 # shellcheck source=harness.sh
 source "$(dirname "$0")/harness.sh"
-
-export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-
-# window_says PID LINE...: the window of PID, read over the bus, shows every LINE (as
-# a11y_read.py prints them); what it showed stays in $E2E_TMP/window.txt.
-window_says() {
-    local pid=$1 line
-    shift
-    timeout 20 /usr/bin/python3 "$READER" "$pid" >"$E2E_TMP/window.txt" 2>>"$E2E_TMP/reader.log" || return 1
-    for line; do grep -qxF -- "$line" "$E2E_TMP/window.txt" || return 1; done
-}
-
-# expect_window PID WHAT LINE...: waits until the window shows every LINE.
-expect_window() {
-    local pid=$1 what=$2
-    shift 2
-    e2e_until "$E2E_PATIENCE" window_says "$pid" "$@" ||
-        e2e_fail "$what: the window shows: $(cat "$E2E_TMP/window.txt" 2>/dev/null)"
-}
+# shellcheck source=a11y.sh
+source "$(dirname "$0")/a11y.sh"
 
 # save_rows PID WINDOW FILE: the rows saved into FILE.md5 through the Save dialog once the
 # copy holds no file of the folder open.
@@ -40,12 +23,6 @@ save_rows() {
     e2e_wait_window "$1" '^Save MD5 Value$' || e2e_fail "no Save dialog came up"
     e2e_type_into "$E2E_WINDOW" "$3" || e2e_fail "could not type into the Save dialog"
     e2e_until "$E2E_PATIENCE" test -s "$3.md5" || e2e_fail "no $3.md5 was written"
-}
-
-close_main() {
-    e2e_click "$MAIN" $CLOSE_X $CLOSE_Y || e2e_fail "could not click close"
-    e2e_wait_exit "$1"
-    [ "$E2E_CODE" = 0 ] || e2e_fail "the close button ended the program with $E2E_CODE"
 }
 
 # The entry's command line as a file manager runs it for one list: the program for its name,
@@ -77,14 +54,14 @@ cd "$files" || e2e_fail "cannot enter $files"
 e2e_start_main maker "$E2E_PROGRAM" a.txt "b c.txt" "$latin1" d.txt
 maker=$E2E_PID
 save_rows "$maker" "$MAIN" "$files/sums"
-close_main "$maker"
+e2e_close_main "$maker"
 e2e_start_main checker "$E2E_PROGRAM" --check "$files/sums.md5"
 checker=$E2E_PID
 expect_window "$checker" "a list Korvane saved" \
     "label Checked 4 Files" "label All Passed" "label Sum is 4 Files" "rows 4"
 grep -q '^selected' "$E2E_TMP/window.txt" && e2e_fail "a row is selected after All Passed"
 e2e_pass "a list saved by Korvane checks All Passed"
-close_main "$checker"
+e2e_close_main "$checker"
 
 # --- One file changed and one removed, checked through the entry for lists.
 printf 'changed' >"$files/b c.txt"
@@ -106,4 +83,4 @@ expect_window "$checker" "a list handed to the running copy" \
     "label Checked 4 Files" "label Failed 1, Unread 1" "label Sum is 8 Files" "rows 8" \
     "selected 5" "cell 5 2 Failed | Failed, expected $(printf '%s' 'content of b c.txt' | md5sum | cut -c1-32)"
 e2e_pass "a later start's --check is checked by the running copy, its first failure selected"
-close_main "$checker"
+e2e_close_main "$checker"

@@ -144,6 +144,13 @@ e2e_wait_exit() {
     wait "$1" || E2E_CODE=$?
 }
 
+# e2e_close_main PID: the close button of the main window MAIN ends PID with 0.
+e2e_close_main() {
+    e2e_click "$MAIN" $CLOSE_X $CLOSE_Y || e2e_fail "could not click close"
+    e2e_wait_exit "$1"
+    [ "$E2E_CODE" = 0 ] || e2e_fail "the close button ended the program with $E2E_CODE"
+}
+
 # e2e_describe PID: what became of PID, for a failure message. Not in a subshell.
 e2e_describe() {
     if e2e_ended "$1"; then

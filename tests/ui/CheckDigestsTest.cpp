@@ -10,12 +10,7 @@ namespace {
 
 using Outcomes = std::vector<CheckedRow>;
 
-class CheckDigestsTest : public CheckTest {
-protected:
-    std::string Digest(const std::string& tool, const std::string& name) {
-        return OracleDigestOfFile(tool, files.Path(name));
-    }
-};
+using CheckDigestsTest = CheckTest;
 
 TEST_F(CheckDigestsTest, EachLineInTheAlgorithmItsDigestTells) {
     for (const char* name : {"a", "b", "c", "d", "e"})

@@ -44,6 +44,10 @@ protected:
     std::string Line(const std::string& name) {
         return OracleMd5OfFile(files.Path(name)) + "  " + name + "\r\n";
     }
+    // The digest `tool` (sha256sum, b2sum...) gives for a file of the folder.
+    std::string Digest(const std::string& tool, const std::string& name) {
+        return OracleDigestOfFile(tool, files.Path(name));
+    }
     std::vector<CheckedRow> Checked() const {
         std::vector<CheckedRow> rows;
         TListItems* items = form->checkLv->Items();

@@ -5,6 +5,8 @@
 #include "DigestFileSupport.h"
 #include "qt/Handles.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTimer>
 #include <fcntl.h>
 #include <unistd.h>
@@ -184,6 +186,75 @@ INSTANTIATE_TEST_SUITE_P(
                     MidRemoval{"ClearSelectedFillingRow", MidRemoval::Filling, false},
                     MidRemoval{"ClearSelectedEarlierRow", MidRemoval::Earlier, true}),
     [](const testing::TestParamInfo<MidRemoval>& info) { return info.param.name; });
+
+// A pasted digest of another algorithm reads the files again; a row removed while that goes on
+// keeps exactly what it had, and the check goes on with the others.
+TEST_F(MidReadTest, ARowRemovedWhileItsFileIsReadForAPastedDigestGetsNothing) {
+    const std::string before = File("before");
+    const std::string after = File("after");
+    DropFiles(form, {before, big, after});
+    const std::string md5OfBig = OracleMd5OfFile(big);
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString("sha256:" + OracleDigestOfFile("sha256sum", after)));
+    std::shared_ptr<TListItem> bigRow;
+    MidRead remove(bigCanonical, [&] {
+        bigRow = (*form->checkLv->Items())[1]->Ref().lock();
+        form->checkLv->SetSelected(bigRow.get());
+        form->nClearSelectedClick(form->nClearSelected);
+        form->checkLv->SetSelected(nullptr);
+    });
+    form->checkLv->SetSelected(nullptr);
+    form->nCheckClipboardClick(form->nCheckClipboard);
+
+    ASSERT_TRUE(remove.Fired());
+    ASSERT_NE(bigRow, nullptr);
+    EXPECT_EQ(bigRow->Caption(), big);
+    EXPECT_EQ(bigRow->Owner(), nullptr);
+    ASSERT_EQ(bigRow->SubItems.Count(), 1) << "a removed row got an outcome";
+    EXPECT_EQ(bigRow->SubItems[0], md5OfBig);
+    const auto row = [&](int index) {
+        const TListItem* item = (*form->checkLv->Items())[index];
+        return std::vector<std::string>{item->Caption(), item->SubItems[0], item->SubItems[1]};
+    };
+    ASSERT_EQ(form->checkLv->Items()->Count(), 2);
+    EXPECT_EQ(row(0), (std::vector<std::string>{before, OracleDigestOfFile("sha256sum", before),
+                                                "Failed"}));
+    EXPECT_EQ(row(1),
+              (std::vector<std::string>{after, OracleDigestOfFile("sha256sum", after), "Passed"}));
+    EXPECT_EQ(form->Label3->Caption(), "Failed 1, Unread 0");
+    EXPECT_EQ(OpenFileOffset(bigCanonical), -1) << "the big file was left open";
+}
+
+// A digest pasted in the middle of a batch's file is checked first, its file read again, and the
+// batch then goes on to its end with its own count and closing text.
+TEST_F(MidReadTest, APasteInTheMiddleOfABatchIsCheckedFirst) {
+    const std::string early = File("early");
+    const std::string after = File("after");
+    DropFiles(form, {early});
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(OracleDigestOfFile("sha1sum", early)));
+    std::string shownAtPaste;
+    MidRead paste(
+        bigCanonical,
+        [&] {
+            form->nCheckClipboardClick(form->nCheckClipboard);
+            shownAtPaste = (*form->checkLv->Items())[0]->SubItems[0];
+        },
+        form, big);
+    DropFiles(form, {big, after});
+
+    ASSERT_TRUE(paste.Fired());
+    EXPECT_EQ(shownAtPaste, OracleMd5OfFile(early)) << "the paste waits for the dispatch to end";
+    TListItems* items = form->checkLv->Items();
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ((*items)[0]->SubItems[0], OracleDigestOfFile("sha1sum", early));
+    EXPECT_EQ((*items)[0]->SubItems[1], "Passed");
+    for (int i : {1, 2})
+        EXPECT_EQ((*items)[i]->SubItems.Count(), 1) << "row " << i << " was checked";
+    EXPECT_EQ((*items)[1]->SubItems[0], OracleMd5OfFile(big));
+    EXPECT_EQ((*items)[2]->SubItems[0], OracleMd5OfFile(after));
+    ExpectCells("Sum is 3 Files", "Operated 2 Files", "Completed");
+}
 
 // Exit, the close button and the window system's close in the middle of the big file: the
 // reading stops there, the file is closed, and the batch takes no further name.

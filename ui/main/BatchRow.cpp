@@ -50,6 +50,7 @@ std::weak_ptr<TListItem> TMainForm::AppendRow(const std::string& caption) {
 
 void TMainForm::LandDigest(const std::weak_ptr<TListItem>& row, const char* digest) {
     std::copy(digest, digest + std::strlen(digest) + 1, FDigestText);
+    // A row read again, in another algorithm, has its digest replaced.
     TListItem& landed = *row.lock();
     const std::optional<digestcore::Algorithm> before = RowAlgorithm(landed);
     if (landed.SubItems.Count() == 0)

@@ -86,15 +86,6 @@ struct CheckedList {
     digestcore::CheckList list;
 };
 
-// A read of two algorithms gives their digests with a blank between: the one the list expects
-// when either is, else the first.
-std::string MatchingDigest(std::string_view digests, std::string_view expected) {
-    const std::size_t blank = digests.find(' ');
-    if (blank != std::string_view::npos && digests.substr(blank + 1) == expected)
-        return std::string(expected);
-    return std::string(digests.substr(0, blank));
-}
-
 // Which of the read's algorithms made the digest MatchingDigest chose.
 digestcore::Algorithm ShownKind(const digestcore::Algorithms& kinds, std::string_view shown,
                                 std::string_view digests) {

@@ -32,6 +32,13 @@ std::string CheckOutcomeText(TCheckOutcome outcome) {
     return "Unread";
 }
 
+std::string MatchingDigest(std::string_view digests, std::string_view expected) {
+    const std::size_t blank = digests.find(' ');
+    if (blank != std::string_view::npos && digests.substr(blank + 1) == expected)
+        return std::string(expected);
+    return std::string(digests.substr(0, blank));
+}
+
 std::string RowDigest(const TListItem& row) {
     return row.SubItems.Count() > 0 ? row.SubItems[0] : std::string();
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 enum class TCheckOutcome { Passed, Failed, Unread };
 
@@ -16,6 +17,10 @@ std::string CheckOutcomeText(TCheckOutcome outcome);
 // outcome, shown in the column after the digest, and, when it did not pass, the digest the list
 // expected, which no column shows.
 void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, const std::string& expected);
+
+// A read of two algorithms gives their digests with a blank between: the one expected when
+// either is, else the first.
+std::string MatchingDigest(std::string_view digests, std::string_view expected);
 
 // The digest a row holds, or "" for a row whose file was not digested.
 std::string RowDigest(const TListItem& row);

@@ -191,9 +191,18 @@ std::string FilesText(long long count);
 // A batch that stopped on an error: "Stopped, 3 Files Not Read".
 std::string StoppedText(std::size_t unreached);
 
-// The one MD5 digest that `text` holds, as lowercase hex: 32 hexadecimal digits in either case,
-// blanks around them; nullopt for any other text.
-std::optional<std::string> DigestInText(const std::string& text);
+// A digest pasted from a download page or a package manager, as lowercase hex, and the
+// algorithms it may be in: both SHA-512 and BLAKE2b for 128 digits that no prefix names.
+struct TPastedDigest {
+    std::string Hex;
+    digestcore::Algorithms Kinds;
+    bool operator==(const TPastedDigest&) const = default;
+};
+
+// The one digest that `text` holds: 32, 40, 56, 64, 96 or 128 hexadecimal digits in either case,
+// blanks around them, perhaps after a prefix that names its algorithm ("sha256:", "SHA-256:",
+// "md5:", "b2:"), which must agree with the digest's length; nullopt for any other text.
+std::optional<TPastedDigest> DigestInText(const std::string& text);
 
 // The executable's folder without its final '/', the root staying "/".
 std::string SaveDialogInitialDir(const std::string& exeName);
