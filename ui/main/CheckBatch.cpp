@@ -86,13 +86,6 @@ struct CheckedList {
     digestcore::CheckList list;
 };
 
-// Which of the read's algorithms made the digest MatchingDigest chose.
-digestcore::Algorithm ShownKind(const digestcore::Algorithms& kinds, std::string_view shown,
-                                std::string_view digests) {
-    return kinds.Second && digests.substr(0, digests.find(' ')) != shown ? *kinds.Second
-                                                                         : kinds.First;
-}
-
 // For the right cell's tooltip and screen readers: which lines of the lists were skipped, each
 // list named when the check holds several.
 std::string SkippedLinesText(const std::vector<CheckedList>& lists) {

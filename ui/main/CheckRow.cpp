@@ -39,6 +39,12 @@ std::string MatchingDigest(std::string_view digests, std::string_view expected) 
     return std::string(digests.substr(0, blank));
 }
 
+digestcore::Algorithm ShownKind(const digestcore::Algorithms& kinds, std::string_view shown,
+                                std::string_view digests) {
+    return kinds.Second && digests.substr(0, digests.find(' ')) != shown ? *kinds.Second
+                                                                         : kinds.First;
+}
+
 std::string RowDigest(const TListItem& row) {
     return row.SubItems.Count() > 0 ? row.SubItems[0] : std::string();
 }

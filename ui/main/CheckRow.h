@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ComCtrls.h"
+#include "Hasher.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, const std::string& 
 // A read of two algorithms gives their digests with a blank between: the one expected when
 // either is, else the first.
 std::string MatchingDigest(std::string_view digests, std::string_view expected);
+// Which of the read's algorithms made the digest MatchingDigest chose.
+digestcore::Algorithm ShownKind(const digestcore::Algorithms& kinds, std::string_view shown,
+                                std::string_view digests);
 
 // The digest a row holds, or "" for a row whose file was not digested.
 std::string RowDigest(const TListItem& row);

@@ -81,8 +81,7 @@ public:
         if (digest) {
             const std::string shown = MatchingDigest(digest, FPasted.Hex);
             FForm.LandDigest(row, shown.c_str());
-            const bool first = std::string_view(digest).substr(0, shown.size()) == shown;
-            FForm.NoteRowAlgorithm(row, first ? read.kinds.First : *read.kinds.Second);
+            FForm.NoteRowAlgorithm(row, ShownKind(read.kinds, shown, digest));
             outcome = shown == FPasted.Hex ? TCheckOutcome::Passed : TCheckOutcome::Failed;
         }
         ShowCheckOutcome(*row.lock(), outcome, FPasted.Hex);
