@@ -218,13 +218,13 @@ void ForgetCurrent(const TListView& list, int row) {
 
 } // namespace
 
-void TListSubItems::Add(const std::string& text) {
-    FItems.push_back(text);
+void TListSubItems::Add(std::string text) {
+    FItems.push_back(std::move(text));
     FItem->Changed();
 }
 
-void TListSubItems::Put(int index, const std::string& text) {
-    FItems.at(static_cast<size_t>(index)) = text;
+void TListSubItems::Put(int index, std::string text) {
+    FItems.at(static_cast<size_t>(index)) = std::move(text);
     FItem->Changed();
 }
 

@@ -19,9 +19,10 @@ class TListSubItems {
 public:
     int Count() const { return static_cast<int>(FItems.size()); }
     const std::string& operator[](int index) const { return FItems.at(static_cast<size_t>(index)); }
-    void Add(const std::string& text);
+    // Both take the text by value: one handed over as a temporary is moved in, not copied.
+    void Add(std::string text);
     // Replaces the text at `index`.
-    void Put(int index, const std::string& text);
+    void Put(int index, std::string text);
     // Room for `count` texts, so that adding up to that many takes no more memory than they need.
     void SetCapacity(int count);
     // The sub-items joined, each followed by a line end; empty when there are none.

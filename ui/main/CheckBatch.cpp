@@ -145,16 +145,22 @@ public:
             return;
         const CheckedList& checked = ListOf(index);
         const std::span<const unsigned char> listed = checked.list.Digest(index - checked.first);
-        char expected[digestcore::DigestTextSize];
-        digestcore::DigestToHex(listed.data(), listed.size(), expected);
-        TCheckOutcome outcome = TCheckOutcome::Unread;
+        char hex[digestcore::DigestTextSize];
+        digestcore::DigestToHex(listed.data(), listed.size(), hex);
+        std::string expected = hex;
+        const std::string shown = digest ? MatchingDigest(digest, expected) : std::string();
+        const TCheckOutcome outcome = !digest             ? TCheckOutcome::Unread
+                                      : shown == expected ? TCheckOutcome::Passed
+                                                          : TCheckOutcome::Failed;
+        // The row's texts get their final room before the first lands: a list of one, grown
+        // and dropped for each of a million rows, left holes in the heap that the next rows
+        // filled with room to spare.
+        FRow.lock()->SubItems.SetCapacity(outcome == TCheckOutcome::Passed ? 2 : 3);
         if (digest) {
-            const std::string shown = MatchingDigest(digest, expected);
             FForm.LandDigest(FRow, shown.c_str());
             FForm.NoteRowAlgorithm(FRow, ShownKind(DigestKinds(index), shown, digest));
-            outcome = shown == expected ? TCheckOutcome::Passed : TCheckOutcome::Failed;
         }
-        ShowCheckOutcome(*FRow.lock(), outcome, expected);
+        ShowCheckOutcome(*FRow.lock(), outcome, std::move(expected));
         FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));
         FTally.Add(outcome, FRow);
     }

@@ -49,7 +49,7 @@ std::string RowDigest(const TListItem& row) {
     return row.SubItems.Count() > 0 ? row.SubItems[0] : std::string();
 }
 
-void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, const std::string& expected) {
+void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, std::string expected) {
     TListSubItems& texts = row.SubItems;
     const bool passed = outcome == TCheckOutcome::Passed;
     // A million rows are held at once: each takes room for exactly the texts it keeps.
@@ -63,9 +63,9 @@ void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, const std::string& 
         texts.Put(1, text);
     // A passed row's expected digest is the one it shows.
     if (texts.Count() == 2 && !passed)
-        texts.Add(expected);
+        texts.Add(std::move(expected));
     else if (texts.Count() > 2)
-        texts.Put(2, passed ? std::string() : expected);
+        texts.Put(2, passed ? std::string() : std::move(expected));
 }
 
 void CheckInfoTip(const TListItem& row, std::string& tip) {

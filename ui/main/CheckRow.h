@@ -17,7 +17,7 @@ std::string CheckOutcomeText(TCheckOutcome outcome);
 // A checked row holds its digest ("" when its file was not read, so Save still skips it), its
 // outcome, shown in the column after the digest, and, when it did not pass, the digest the list
 // expected, which no column shows.
-void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, const std::string& expected);
+void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, std::string expected);
 
 // A read of two algorithms gives their digests with a blank between: the one expected when
 // either is, else the first.
