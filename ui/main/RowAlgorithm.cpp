@@ -3,10 +3,7 @@
 // rows' tooltips follow from it.
 #include "CheckRow.h"
 #include "FrmMain_Unit1.h"
-
-#include <algorithm>
-#include <array>
-#include <utility>
+#include "ListParser.h"
 
 namespace {
 
@@ -14,19 +11,12 @@ using digestcore::Algorithm;
 
 constexpr std::size_t MD5DigestDigits = 32;
 
+// A row's digest is hex, two digits a byte; 128 digits read as SHA-512 until noted otherwise.
 std::optional<Algorithm> AlgorithmOfLength(std::size_t digits) {
-    static constexpr std::array<std::pair<std::size_t, Algorithm>, 6> ByDigits{{
-        {32, Algorithm::Md5},
-        {40, Algorithm::Sha1},
-        {56, Algorithm::Sha224},
-        {64, Algorithm::Sha256},
-        {96, Algorithm::Sha384},
-        {128, Algorithm::Sha512},
-    }};
-    for (const auto& [length, algorithm] : ByDigits)
-        if (length == digits)
-            return algorithm;
-    return std::nullopt;
+    digestcore::Algorithms kinds;
+    if (digits % 2 != 0 || !digestcore::AlgorithmsOfLength(digits / 2, kinds))
+        return std::nullopt;
+    return kinds.First;
 }
 
 } // namespace
