@@ -13,6 +13,7 @@
 #include "DigestCore.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <random>
 #include <set>
 #include <unistd.h>
@@ -40,6 +41,17 @@ std::string Verdict(const std::string& folder, const std::string& line,
     return "<" + out.toStdString() + ">";
 }
 
+// A name missing from the disk whose backslashes, read as a Windows list's separators, lead to
+// another file is checked against that file here, where the checkers report it unread: so no
+// name is drawn whose Windows reading is another drawn name (only leading backslashes can do
+// that, as no folder is made).
+std::string WindowsReading(const std::string& name) {
+    const std::size_t first = name.find_first_not_of('\\');
+    if (first == 0 || first == std::string::npos || name.find('\\', first) != std::string::npos)
+        return {};
+    return name.substr(first);
+}
+
 std::string RandomName(std::mt19937& random, std::set<std::string>& taken) {
     static const std::string alphabet = "abcXYZ09 .-_*()=\\\n\r\xe9\xff\xc3#;";
     for (;;) {
@@ -48,9 +60,17 @@ std::string RandomName(std::mt19937& random, std::set<std::string>& taken) {
         for (int i = 0; i < length; ++i)
             name += alphabet[random() % alphabet.size()];
         // md5sum reads "-" from its standard input.
-        if (name != "." && name != ".." && name != "-" && name != "one-line.md5" &&
-            taken.insert(name).second)
-            return name;
+        if (name == "." || name == ".." || name == "-" || name == "one-line.md5" ||
+            taken.contains(name))
+            continue;
+        const std::string reading = WindowsReading(name);
+        if (!reading.empty() && taken.contains(reading))
+            continue;
+        if (std::any_of(taken.begin(), taken.end(),
+                        [&](const std::string& t) { return WindowsReading(t) == name; }))
+            continue;
+        taken.insert(name);
+        return name;
     }
 }
 
