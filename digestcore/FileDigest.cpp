@@ -1,6 +1,11 @@
 #include "DigestCore.h"
 
+#include "HashBehind.h"
+#include "ReadRule.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +31,35 @@ long long ReadChunk(int fd, unsigned char* buffer, std::size_t chunk) {
     }
     return static_cast<long long>(filled);
 }
+
+// The percentages and the question whether to go on, after each chunk of a block just hashed:
+// as often, and at the same positions, as if the file were read one chunk at a time.
+class ChunkReports {
+public:
+    explicit ChunkReports(long long size) : FSize(size), FChunk(ChunkSize(size)) {}
+
+    // False when `proceed` said stop.
+    bool After(std::size_t got, const ReadCallbacks& callbacks) {
+        for (std::size_t done = 0; done < got; done += FChunk) {
+            FPosition += static_cast<long long>(std::min(FChunk, got - done));
+            const long long percentage = Percentage(FPosition, FSize);
+            if (percentage != FLast) {
+                FLast = percentage;
+                if (callbacks.progress)
+                    callbacks.progress(percentage);
+            }
+            if (callbacks.proceed && !callbacks.proceed())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const long long FSize;
+    const std::size_t FChunk;
+    long long FPosition = 0;
+    long long FLast = 0;
+};
 
 } // namespace
 
@@ -72,28 +106,68 @@ void FileDigest::Measure() {
 
 ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
                              const ReadCallbacks& callbacks) {
-    const long long size = FSize;
-    const std::size_t chunk = ChunkSize(size);
-    long long position = 0;
-    long long lastPercentage = 0;
+    if (FSize >= OverlapLimit && UsableCores() > 1)
+        if (const std::optional<ReadOutcome> outcome = ReadOverlapped(callbacks))
+            return *outcome;
+    return ReadInTurn(buffer, callbacks);
+}
+
+void FileDigest::Hash(const unsigned char* data, std::size_t size) {
+    FFirst.Update(data, size);
+    if (FAlgorithms.Second)
+        FSecond.Update(data, size);
+}
+
+ReadOutcome FileDigest::ReadInTurn(std::span<unsigned char, BufferSize> buffer,
+                                   const ReadCallbacks& callbacks) {
+    ChunkReports reports(FSize);
+    const std::size_t block = FSize > SmallFileLimit ? buffer.size() : SmallChunk;
     for (;;) {
-        const long long got = ReadChunk(FFd, buffer.data(), chunk);
+        const long long got = ReadChunk(FFd, buffer.data(), block);
         if (got < 0)
             return ReadOutcome::Failed;
         if (got == 0)
             return ReadOutcome::Complete;
-        FFirst.Update(buffer.data(), static_cast<std::size_t>(got));
-        if (FAlgorithms.Second)
-            FSecond.Update(buffer.data(), static_cast<std::size_t>(got));
-        position += got;
-        const long long percentage = Percentage(position, size);
-        if (percentage != lastPercentage) {
-            lastPercentage = percentage;
-            if (callbacks.progress)
-                callbacks.progress(percentage);
-        }
-        if (callbacks.proceed && !callbacks.proceed())
+        Hash(buffer.data(), static_cast<std::size_t>(got));
+        if (!reports.After(static_cast<std::size_t>(got), callbacks))
             return ReadOutcome::Stopped;
+    }
+}
+
+// The reader reads block n + 1 while the hashing thread hashes block n; the chunks of block n
+// are reported once it is hashed, while block n + 1 is. Nullopt, with nothing read, when the
+// thread or the blocks cannot be had: the caller reads in turn instead.
+std::optional<ReadOutcome> FileDigest::ReadOverlapped(const ReadCallbacks& callbacks) {
+    // Made before the thread and so gone after it: the thread may still hash a block when the
+    // reading stops.
+    std::unique_ptr<unsigned char[]> blocks;
+    std::optional<HashBehind> behind;
+    try {
+        blocks.reset(new unsigned char[2 * OverlapBlock]);
+        behind.emplace([this](const unsigned char* data, std::size_t size) { Hash(data, size); });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    ChunkReports reports(FSize);
+    unsigned char* hashing = blocks.get();
+    unsigned char* reading = hashing + OverlapBlock;
+    long long handed = ReadChunk(FFd, hashing, OverlapBlock);
+    if (handed <= 0)
+        return handed < 0 ? ReadOutcome::Failed : ReadOutcome::Complete;
+    behind->Hand(hashing, static_cast<std::size_t>(handed));
+    for (;;) {
+        const long long got = ReadChunk(FFd, reading, OverlapBlock);
+        behind->Wait();
+        if (got < 0)
+            return ReadOutcome::Failed;
+        if (got > 0)
+            behind->Hand(reading, static_cast<std::size_t>(got));
+        if (!reports.After(static_cast<std::size_t>(handed), callbacks))
+            return ReadOutcome::Stopped;
+        if (got == 0)
+            return ReadOutcome::Complete;
+        std::swap(hashing, reading);
+        handed = got;
     }
 }
 
