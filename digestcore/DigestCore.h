@@ -23,11 +23,6 @@ constexpr std::size_t LargeChunk = 32768;
 // and hashed and reported on chunk by chunk: each call costs about as much as copying 16 KiB,
 // so four chunks per call save a twentieth of the time of a fast digest.
 constexpr std::size_t BufferSize = 4 * LargeChunk;
-// Files from this size on are hashed on a thread of their own, while the reader reads the
-// next block of OverlapBlock bytes: a thread and two blocks cost far less than a millisecond,
-// next to the 15 ms and more it takes to hash the file.
-constexpr long long OverlapLimit = 16 << 20;
-constexpr std::size_t OverlapBlock = 8 * LargeChunk;
 
 std::size_t ChunkSize(long long size);
 // The share of the file read after `position` bytes, in whole percent: large files divide by a
@@ -102,10 +97,8 @@ public:
     void Measure();
     std::uint64_t Device() const { return FDevice; }
     // Reads from the start to the end of the file, however far that is from the measured size,
-    // into `buffer`, chunk by chunk. A file of OverlapLimit bytes and more, on a machine of two
-    // cores or more, is read into two blocks of its own instead and hashed on a second thread
-    // meanwhile (one block behind the reading), which ends before Read returns. Failed on a
-    // read error, Stopped when `proceed` said so; in both the digest is not to be used.
+    // into `buffer`, chunk by chunk. Failed on a read error, Stopped when `proceed` said so; in
+    // both the digest is not to be used.
     ReadOutcome Read(std::span<unsigned char, BufferSize> buffer, const ReadCallbacks& callbacks);
     // The digest of every byte read, as text: the first algorithm's, then, when two were
     // asked for, a blank and the second's. Only after a Complete read.
@@ -114,11 +107,6 @@ public:
     void Close();
 
 private:
-    void Hash(const unsigned char* data, std::size_t size);
-    ReadOutcome ReadInTurn(std::span<unsigned char, BufferSize> buffer,
-                           const ReadCallbacks& callbacks);
-    std::optional<ReadOutcome> ReadOverlapped(const ReadCallbacks& callbacks);
-
     int FFd = -1;
     long long FSize = -1;
     std::uint64_t FDevice = 0;

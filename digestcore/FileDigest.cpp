@@ -1,11 +1,7 @@
 #include "DigestCore.h"
 
-#include "HashBehind.h"
-#include "ReadRule.h"
-
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,20 +102,6 @@ void FileDigest::Measure() {
 
 ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
                              const ReadCallbacks& callbacks) {
-    if (FSize >= OverlapLimit && UsableCores() > 1)
-        if (const std::optional<ReadOutcome> outcome = ReadOverlapped(callbacks))
-            return *outcome;
-    return ReadInTurn(buffer, callbacks);
-}
-
-void FileDigest::Hash(const unsigned char* data, std::size_t size) {
-    FFirst.Update(data, size);
-    if (FAlgorithms.Second)
-        FSecond.Update(data, size);
-}
-
-ReadOutcome FileDigest::ReadInTurn(std::span<unsigned char, BufferSize> buffer,
-                                   const ReadCallbacks& callbacks) {
     ChunkReports reports(FSize);
     const std::size_t block = FSize > SmallFileLimit ? buffer.size() : SmallChunk;
     for (;;) {
@@ -128,46 +110,11 @@ ReadOutcome FileDigest::ReadInTurn(std::span<unsigned char, BufferSize> buffer,
             return ReadOutcome::Failed;
         if (got == 0)
             return ReadOutcome::Complete;
-        Hash(buffer.data(), static_cast<std::size_t>(got));
+        FFirst.Update(buffer.data(), static_cast<std::size_t>(got));
+        if (FAlgorithms.Second)
+            FSecond.Update(buffer.data(), static_cast<std::size_t>(got));
         if (!reports.After(static_cast<std::size_t>(got), callbacks))
             return ReadOutcome::Stopped;
-    }
-}
-
-// The reader reads block n + 1 while the hashing thread hashes block n; the chunks of block n
-// are reported once it is hashed, while block n + 1 is. Nullopt, with nothing read, when the
-// thread or the blocks cannot be had: the caller reads in turn instead.
-std::optional<ReadOutcome> FileDigest::ReadOverlapped(const ReadCallbacks& callbacks) {
-    // Made before the thread and so gone after it: the thread may still hash a block when the
-    // reading stops.
-    std::unique_ptr<unsigned char[]> blocks;
-    std::optional<HashBehind> behind;
-    try {
-        blocks.reset(new unsigned char[2 * OverlapBlock]);
-        behind.emplace([this](const unsigned char* data, std::size_t size) { Hash(data, size); });
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    ChunkReports reports(FSize);
-    unsigned char* hashing = blocks.get();
-    unsigned char* reading = hashing + OverlapBlock;
-    long long handed = ReadChunk(FFd, hashing, OverlapBlock);
-    if (handed <= 0)
-        return handed < 0 ? ReadOutcome::Failed : ReadOutcome::Complete;
-    behind->Hand(hashing, static_cast<std::size_t>(handed));
-    for (;;) {
-        const long long got = ReadChunk(FFd, reading, OverlapBlock);
-        behind->Wait();
-        if (got < 0)
-            return ReadOutcome::Failed;
-        if (got > 0)
-            behind->Hand(reading, static_cast<std::size_t>(got));
-        if (!reports.After(static_cast<std::size_t>(handed), callbacks))
-            return ReadOutcome::Stopped;
-        if (got == 0)
-            return ReadOutcome::Complete;
-        std::swap(hashing, reading);
-        handed = got;
     }
 }
 
