@@ -100,6 +100,10 @@ public:
     // into `buffer`, chunk by chunk. Failed on a read error, Stopped when `proceed` said so; in
     // both the digest is not to be used.
     ReadOutcome Read(std::span<unsigned char, BufferSize> buffer, const ReadCallbacks& callbacks);
+    // Until the next Open, Read() asks the kernel for one chunk per call, so that at every
+    // report the file stands read exactly as far as the report says: for a read whose gauge
+    // is shown as it climbs. Otherwise a large file is read several chunks per call.
+    void ReadChunkByChunk() { FChunkByChunk = true; }
     // The digest of every byte read, as text: the first algorithm's, then, when two were
     // asked for, a blank and the second's. Only after a Complete read.
     void Hex(std::span<char, DigestTextSize> output);
@@ -111,6 +115,7 @@ private:
     long long FSize = -1;
     std::uint64_t FDevice = 0;
     Algorithms FAlgorithms;
+    bool FChunkByChunk = false;
     Hasher FFirst;
     Hasher FSecond;
 };

@@ -73,6 +73,7 @@ FileDigest::~FileDigest() {
 bool FileDigest::Open(const char* path, Algorithms algorithms) {
     Close();
     FAlgorithms = algorithms;
+    FChunkByChunk = false;
     if (!FFirst.Start(algorithms.First) ||
         (algorithms.Second && !FSecond.Start(*algorithms.Second)))
         return false;
@@ -103,7 +104,8 @@ void FileDigest::Measure() {
 ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
                              const ReadCallbacks& callbacks) {
     ChunkReports reports(FSize);
-    const std::size_t block = FSize > SmallFileLimit ? buffer.size() : SmallChunk;
+    const std::size_t block =
+        FSize > SmallFileLimit && !FChunkByChunk ? buffer.size() : ChunkSize(FSize);
     for (;;) {
         const long long got = ReadChunk(FFd, buffer.data(), block);
         if (got < 0)
