@@ -90,8 +90,11 @@ bool FileDigest::Open(const char* path, Algorithms algorithms) {
     FSize = st.st_size;
     FDevice = st.st_dev;
     // Read as md5sum reads: front to back, so the kernel reads ahead further and drops the
-    // pages behind sooner.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // pages behind sooner. A file of one small chunk is read in one call whatever the kernel
+    // reads ahead: for it the advice would be a call into the kernel, a sixth of its reading,
+    // for nothing.
+    if (FSize > static_cast<long long>(SmallChunk))
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     FFd = fd;
     return true;
 }
