@@ -7,7 +7,10 @@
 # under Xvfb, one after the other in the same run, against that algorithm's coreutils checker
 # (sha256sum -c, ...), with a set of one 1 GiB file beside the two (not for md5, whose sets stay
 # as before); the load average is printed before each.
-#   bench/run_check_bench.sh [build dir] [folder] [ALGORITHM...]
+# OLD=<build dir of older code, configured with -DKORVANE_BENCH=ON> adds, for md5, the same
+# check by that code's bench_check, alternating with this one ROUNDS times (2 unless set), each
+# line marked "this:" or "old:".
+#   [REPS=3] [OLD=dir [ROUNDS=2]] bench/run_check_bench.sh [build dir] [folder] [ALGORITHM...]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,12 +20,27 @@ folder=${2:-${TMPDIR:-/tmp}/korvane-bench}
 cmake -S "$root" -B "$build" -G Ninja -DKORVANE_BENCH=ON -DKORVANE_SANITIZE=OFF >/dev/null
 cmake --build "$build" -j2 --target bench_check >/dev/null
 
+[ -n "${OLD:-}" ] && cmake --build "$OLD" -j2 --target bench_check >/dev/null
+
 reps=${REPS:-3}
-shown=(xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_check" --shown --folder "$folder")
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+shown=("${xvfb[@]}" "$build/bench/bench_check" --shown --folder "$folder")
 if [ $# -gt 2 ]; then
     for algorithm in "${@:3}"; do
         huge=1
         [ "$algorithm" = md5 ] && huge=0
+        if [ "$algorithm" = md5 ] && [ -n "${OLD:-}" ]; then
+            for ((round = 0; round < ${ROUNDS:-2}; ++round)); do
+                for side in this old; do
+                    bench=$build/bench/bench_check
+                    [ $side = old ] && bench=$OLD/bench/bench_check
+                    echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+                    "${xvfb[@]}" "$bench" --shown --folder "$folder" --reps "$reps" 2>/dev/null |
+                        sed "s/^/$side: /"
+                done
+            done
+            continue
+        fi
         echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
         "${shown[@]}" --algorithm "$algorithm" --huge "$huge" --reps "$reps" 2>/dev/null
     done

@@ -19,8 +19,10 @@ namespace digestcore {
 constexpr long long SmallFileLimit = 524288;
 constexpr std::size_t SmallChunk = 4096;
 constexpr std::size_t LargeChunk = 32768;
-// The buffer a reader needs: room for the larger chunk.
-constexpr std::size_t BufferSize = LargeChunk;
+// The buffer a reader needs. A larger file is read this many bytes per call into the kernel,
+// and hashed and reported on chunk by chunk: each call costs about as much as copying 16 KiB,
+// so four chunks per call save a twentieth of the time of a fast digest.
+constexpr std::size_t BufferSize = 4 * LargeChunk;
 
 std::size_t ChunkSize(long long size);
 // The share of the file read after `position` bytes, in whole percent: large files divide by a
@@ -59,8 +61,9 @@ std::string ListedName(const std::string& path, const std::optional<std::string>
 std::string ToolListLine(Algorithm algorithm, bool tagged, const std::string& digest,
                          const std::string& name);
 
-// What a reader tells its caller while it reads. Both run after the chunk just read has been
-// hashed, so the buffer is free meanwhile: a nested read may use the same one.
+// What a reader tells its caller while it reads, once per chunk. Both run after the chunk
+// has been hashed, and while nothing is read into the caller's buffer: a nested read may use
+// the same one.
 struct ReadCallbacks {
     // The whole percentage changed (it starts at 0 for every file).
     std::function<void(long long percentage)> progress;
@@ -94,9 +97,13 @@ public:
     void Measure();
     std::uint64_t Device() const { return FDevice; }
     // Reads from the start to the end of the file, however far that is from the measured size,
-    // into `buffer`, one chunk at a time. Failed on a read error, Stopped when `proceed` said
-    // so; in both the digest is not to be used.
+    // into `buffer`, chunk by chunk. Failed on a read error, Stopped when `proceed` said so; in
+    // both the digest is not to be used.
     ReadOutcome Read(std::span<unsigned char, BufferSize> buffer, const ReadCallbacks& callbacks);
+    // Until the next Open, Read() asks the kernel for one chunk per call, so that at every
+    // report the file stands read exactly as far as the report says: for a read whose gauge
+    // is shown as it climbs. Otherwise a large file is read several chunks per call.
+    void ReadChunkByChunk() { FChunkByChunk = true; }
     // The digest of every byte read, as text: the first algorithm's, then, when two were
     // asked for, a blank and the second's. Only after a Complete read.
     void Hex(std::span<char, DigestTextSize> output);
@@ -108,6 +115,7 @@ private:
     long long FSize = -1;
     std::uint64_t FDevice = 0;
     Algorithms FAlgorithms;
+    bool FChunkByChunk = false;
     Hasher FFirst;
     Hasher FSecond;
 };

@@ -1,5 +1,6 @@
 #include "DigestCore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +28,35 @@ long long ReadChunk(int fd, unsigned char* buffer, std::size_t chunk) {
     return static_cast<long long>(filled);
 }
 
+// The percentages and the question whether to go on, after each chunk of a block just hashed:
+// as often, and at the same positions, as if the file were read one chunk at a time.
+class ChunkReports {
+public:
+    explicit ChunkReports(long long size) : FSize(size), FChunk(ChunkSize(size)) {}
+
+    // False when `proceed` said stop.
+    bool After(std::size_t got, const ReadCallbacks& callbacks) {
+        for (std::size_t done = 0; done < got; done += FChunk) {
+            FPosition += static_cast<long long>(std::min(FChunk, got - done));
+            const long long percentage = Percentage(FPosition, FSize);
+            if (percentage != FLast) {
+                FLast = percentage;
+                if (callbacks.progress)
+                    callbacks.progress(percentage);
+            }
+            if (callbacks.proceed && !callbacks.proceed())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const long long FSize;
+    const std::size_t FChunk;
+    long long FPosition = 0;
+    long long FLast = 0;
+};
+
 } // namespace
 
 FileDigest::~FileDigest() {
@@ -43,6 +73,7 @@ FileDigest::~FileDigest() {
 bool FileDigest::Open(const char* path, Algorithms algorithms) {
     Close();
     FAlgorithms = algorithms;
+    FChunkByChunk = false;
     if (!FFirst.Start(algorithms.First) ||
         (algorithms.Second && !FSecond.Start(*algorithms.Second)))
         return false;
@@ -59,8 +90,11 @@ bool FileDigest::Open(const char* path, Algorithms algorithms) {
     FSize = st.st_size;
     FDevice = st.st_dev;
     // Read as md5sum reads: front to back, so the kernel reads ahead further and drops the
-    // pages behind sooner.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // pages behind sooner. A file of one small chunk is read in one call whatever the kernel
+    // reads ahead: for it the advice would be a call into the kernel, a sixth of its reading,
+    // for nothing.
+    if (FSize > static_cast<long long>(SmallChunk))
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     FFd = fd;
     return true;
 }
@@ -72,12 +106,11 @@ void FileDigest::Measure() {
 
 ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
                              const ReadCallbacks& callbacks) {
-    const long long size = FSize;
-    const std::size_t chunk = ChunkSize(size);
-    long long position = 0;
-    long long lastPercentage = 0;
+    ChunkReports reports(FSize);
+    const std::size_t block =
+        FSize > SmallFileLimit && !FChunkByChunk ? buffer.size() : ChunkSize(FSize);
     for (;;) {
-        const long long got = ReadChunk(FFd, buffer.data(), chunk);
+        const long long got = ReadChunk(FFd, buffer.data(), block);
         if (got < 0)
             return ReadOutcome::Failed;
         if (got == 0)
@@ -85,14 +118,7 @@ ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
         FFirst.Update(buffer.data(), static_cast<std::size_t>(got));
         if (FAlgorithms.Second)
             FSecond.Update(buffer.data(), static_cast<std::size_t>(got));
-        position += got;
-        const long long percentage = Percentage(position, size);
-        if (percentage != lastPercentage) {
-            lastPercentage = percentage;
-            if (callbacks.progress)
-                callbacks.progress(percentage);
-        }
-        if (callbacks.proceed && !callbacks.proceed())
+        if (!reports.After(static_cast<std::size_t>(got), callbacks))
             return ReadOutcome::Stopped;
     }
 }

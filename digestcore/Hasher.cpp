@@ -60,6 +60,7 @@ Hasher::~Hasher() {
 
 bool Hasher::Start(Algorithm algorithm) {
     FAlgorithm = algorithm;
+    FUnfinished = true;
     if (algorithm == Algorithm::Md5) {
         MD5Init(&FMd5);
         return true;
@@ -83,6 +84,7 @@ void Hasher::Update(const unsigned char* data, std::size_t size) {
 }
 
 void Hasher::Finish(unsigned char* digest) {
+    FUnfinished = false;
     if (FAlgorithm == Algorithm::Md5) {
         MD5Final(digest, &FMd5); // also wipes the context
         return;
@@ -91,9 +93,15 @@ void Hasher::Finish(unsigned char* digest) {
     EVP_DigestFinal_ex(FEvp, digest, &length);
 }
 
+// MD5Final() wipes its context, so a finished MD5 digest costs no second one here, at a file's
+// close and in the destructor alike. libcrypto's context is reset all the same: its final step
+// may leave the last block of the message in it.
 void Hasher::Wipe() {
-    unsigned char discarded[MaxDigestBytes];
-    MD5Final(discarded, &FMd5);
+    if (FUnfinished && FAlgorithm == Algorithm::Md5) {
+        unsigned char discarded[MaxDigestBytes];
+        MD5Final(discarded, &FMd5);
+    }
+    FUnfinished = false;
     if (FEvp)
         EVP_MD_CTX_reset(FEvp);
 }

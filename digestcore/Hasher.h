@@ -46,12 +46,14 @@ public:
     void Update(const unsigned char* data, std::size_t size);
     // The digest's DigestBytes() bytes into `digest`; Start() again before the next Update().
     void Finish(unsigned char* digest);
-    // Wipes a digest left unfinished.
+    // Wipes a digest left unfinished; nothing to do for one finished or never started.
     void Wipe();
     Algorithm Kind() const { return FAlgorithm; }
 
 private:
     Algorithm FAlgorithm = Algorithm::Md5;
+    // Started and not finished: bytes of a message may be in the context.
+    bool FUnfinished = false;
     MD5_CTX FMd5{};
     // Allocated at the first algorithm OpenSSL computes, and kept for the next Start().
     evp_md_ctx_st* FEvp = nullptr;

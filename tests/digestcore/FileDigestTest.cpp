@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,38 @@ TEST_F(FileDigestTest, ReportsEachChangedPercentageAndAgreesWithMd5sum) {
     }
 }
 
+// The percentages a read one chunk at a time gives a file larger than the small-file limit:
+// a hundredth of its size as the divisor, a value told only when it changes.
+std::vector<long long> ChunkByChunk(long long size) {
+    std::vector<long long> values;
+    long long last = 0;
+    for (long long position = 0; position < size;) {
+        position = std::min(position + static_cast<long long>(digestcore::LargeChunk), size);
+        if (position / (size / 100) != last)
+            values.push_back(last = position / (size / 100));
+    }
+    return values;
+}
+
+// A large file is read several chunks per call into the kernel: wherever its end falls in such
+// a call, every chunk is reported as a read of one chunk at a time would, and the digest covers
+// every byte.
+TEST_F(FileDigestTest, LargeFilesReportEveryChunkWhereverTheReadCallsEnd) {
+    constexpr std::size_t chunk = digestcore::LargeChunk, block = digestcore::BufferSize;
+    const std::size_t start = 5 * block; // past the small-file limit
+    const std::string bytes = RandomBytes(start + 2 * block, 11);
+    for (const std::size_t size :
+         {start - 1, start, start + 1, start + chunk + 5, start + block - 1, start + 2 * block}) {
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        const std::string path = Write("f" + std::to_string(size), bytes.substr(0, size));
+        const Report report = ReadWhole(path);
+        EXPECT_EQ(report.outcome, ReadOutcome::Complete);
+        EXPECT_EQ(report.chunks, static_cast<int>((size + chunk - 1) / chunk));
+        EXPECT_EQ(report.percentages, ChunkByChunk(static_cast<long long>(size)));
+        EXPECT_EQ(report.hex, Md5sum(path));
+    }
+}
+
 // Whatever happens between chunks (a nested read into the same buffer, the file growing), the
 // digest covers every byte of the file as it was read, and no chunk is lost to the buffer.
 TEST_F(FileDigestTest, BetweenChunksTheBufferIsFreeAndTheFileMayGrow) {
@@ -134,16 +167,21 @@ TEST_F(FileDigestTest, BetweenChunksTheBufferIsFreeAndTheFileMayGrow) {
     EXPECT_GT(percentages.back(), 100) << "read past the measured size";
 }
 
+// Also inside a read call of several chunks, and on the last chunk of one.
 TEST_F(FileDigestTest, ProceedSaysStopAndTheReadingStops) {
     const std::string path = Write("big", RandomBytes(1 << 20, 6));
-    static unsigned char buffer[digestcore::BufferSize];
-    FileDigest file;
-    ASSERT_TRUE(file.Open(path.c_str()));
-    int chunks = 0;
-    ReadCallbacks callbacks;
-    callbacks.proceed = [&] { return ++chunks < 3; };
-    EXPECT_EQ(file.Read(buffer, callbacks), ReadOutcome::Stopped);
-    EXPECT_EQ(chunks, 3);
+    const int perCall = static_cast<int>(digestcore::BufferSize / digestcore::LargeChunk);
+    for (const int stopAt : {1, 3, perCall, perCall + 1}) {
+        SCOPED_TRACE(testing::Message() << "stopped at chunk " << stopAt);
+        static unsigned char buffer[digestcore::BufferSize];
+        FileDigest file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        int chunks = 0;
+        ReadCallbacks callbacks;
+        callbacks.proceed = [&] { return ++chunks < stopAt; };
+        EXPECT_EQ(file.Read(buffer, callbacks), ReadOutcome::Stopped);
+        EXPECT_EQ(chunks, stopAt);
+    }
 }
 
 // The kernel's view of this process's memory is a regular file whose first page cannot be read.

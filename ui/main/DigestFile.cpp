@@ -14,6 +14,7 @@ int TMainForm::DigestFile(const char* path) {
     auto file = std::make_unique<digestcore::FileDigest>();
     if (!file->Open(path))
         return -1;
+    file->ReadChunkByChunk();
     Label3->SetCaption("Calculating...");
     Application->ProcessMessages();
     if (Application->Terminated())
