@@ -148,17 +148,19 @@ public:
         char hex[digestcore::DigestTextSize];
         digestcore::DigestToHex(listed.data(), listed.size(), hex);
         std::string expected = hex;
-        const std::string shown = digest ? MatchingDigest(digest, expected) : std::string();
-        const TCheckOutcome outcome = !digest             ? TCheckOutcome::Unread
-                                      : shown == expected ? TCheckOutcome::Passed
-                                                          : TCheckOutcome::Failed;
+        const std::optional<TShownDigest> shown =
+            digest ? std::optional(ShownDigest(DigestKinds(index), digest, expected))
+                   : std::nullopt;
+        const TCheckOutcome outcome = !shown                   ? TCheckOutcome::Unread
+                                      : shown->Hex == expected ? TCheckOutcome::Passed
+                                                               : TCheckOutcome::Failed;
         // The row's texts get their final room before the first lands: a list of one, grown
         // and dropped for each of a million rows, left holes in the heap that the next rows
         // filled with room to spare.
         FRow.lock()->SubItems.SetCapacity(outcome == TCheckOutcome::Passed ? 2 : 3);
-        if (digest) {
-            FForm.LandDigest(FRow, shown.c_str());
-            FForm.NoteRowAlgorithm(FRow, ShownKind(DigestKinds(index), shown, digest));
+        if (shown) {
+            FForm.LandDigest(FRow, shown->Hex.c_str());
+            FForm.NoteRowAlgorithm(FRow, shown->Kind);
         }
         ShowCheckOutcome(*FRow.lock(), outcome, std::move(expected));
         FForm.Label1->SetCaption("Sum is " + FilesText(FForm.checkLv->Items()->Count()));

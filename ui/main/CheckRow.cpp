@@ -32,17 +32,14 @@ std::string CheckOutcomeText(TCheckOutcome outcome) {
     return "Unread";
 }
 
-std::string MatchingDigest(std::string_view digests, std::string_view expected) {
+TShownDigest ShownDigest(const digestcore::Algorithms& kinds, std::string_view digests,
+                         std::string_view expected) {
     const std::size_t blank = digests.find(' ');
-    if (blank != std::string_view::npos && digests.substr(blank + 1) == expected)
-        return std::string(expected);
-    return std::string(digests.substr(0, blank));
-}
-
-digestcore::Algorithm ShownKind(const digestcore::Algorithms& kinds, std::string_view shown,
-                                std::string_view digests) {
-    return kinds.Second && digests.substr(0, digests.find(' ')) != shown ? *kinds.Second
-                                                                         : kinds.First;
+    const std::string_view first = digests.substr(0, blank);
+    if (kinds.Second && blank != std::string_view::npos && first != expected &&
+        digests.substr(blank + 1) == expected)
+        return {std::string(expected), *kinds.Second};
+    return {std::string(first), kinds.First};
 }
 
 std::string RowDigest(const TListItem& row) {

@@ -19,12 +19,15 @@ std::string CheckOutcomeText(TCheckOutcome outcome);
 // expected, which no column shows.
 void ShowCheckOutcome(TListItem& row, TCheckOutcome outcome, std::string expected);
 
-// A read of two algorithms gives their digests with a blank between: the one expected when
-// either is, else the first.
-std::string MatchingDigest(std::string_view digests, std::string_view expected);
-// Which of the read's algorithms made the digest MatchingDigest chose.
-digestcore::Algorithm ShownKind(const digestcore::Algorithms& kinds, std::string_view shown,
-                                std::string_view digests);
+// What a read gives a checked row: the digest it shows and the algorithm that made it. A read of
+// two algorithms gives their digests with a blank between: the one expected is shown when either
+// is, else the first.
+struct TShownDigest {
+    std::string Hex;
+    digestcore::Algorithm Kind;
+};
+TShownDigest ShownDigest(const digestcore::Algorithms& kinds, std::string_view digests,
+                         std::string_view expected);
 
 // The digest a row holds, or "" for a row whose file was not digested.
 std::string RowDigest(const TListItem& row);

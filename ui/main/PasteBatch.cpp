@@ -79,10 +79,10 @@ public:
         const std::weak_ptr<TListItem>& row = FRows[read.row];
         TCheckOutcome outcome = TCheckOutcome::Unread;
         if (digest) {
-            const std::string shown = MatchingDigest(digest, FPasted.Hex);
-            FForm.LandDigest(row, shown.c_str());
-            FForm.NoteRowAlgorithm(row, ShownKind(read.kinds, shown, digest));
-            outcome = shown == FPasted.Hex ? TCheckOutcome::Passed : TCheckOutcome::Failed;
+            const TShownDigest shown = ShownDigest(read.kinds, digest, FPasted.Hex);
+            FForm.LandDigest(row, shown.Hex.c_str());
+            FForm.NoteRowAlgorithm(row, shown.Kind);
+            outcome = shown.Hex == FPasted.Hex ? TCheckOutcome::Passed : TCheckOutcome::Failed;
         }
         ShowCheckOutcome(*row.lock(), outcome, FPasted.Hex);
         FOutcomes[read.row] = outcome;
