@@ -22,13 +22,13 @@ constexpr auto GatherTime = std::chrono::milliseconds(1);
 
 } // namespace
 
-BatchQueue::BatchQueue(BatchHost& host, unsigned readers)
+BatchQueue::BatchQueue(BatchHost& host, unsigned readers, LaneKernel lanes)
     : FHost(host), FInbox(std::make_shared<Inbox>()) {
     FInbox->queue = this;
-    FPool =
-        std::make_unique<ReaderPool>(readers, [&host, inbox = FInbox](const ReadReport& report) {
-            Deliver(host, inbox, report);
-        });
+    FPool = std::make_unique<ReaderPool>(
+        readers,
+        [&host, inbox = FInbox](const ReadReport& report) { Deliver(host, inbox, report); },
+        lanes);
 }
 
 BatchQueue::~BatchQueue() {

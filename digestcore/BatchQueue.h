@@ -96,8 +96,9 @@ public:
     // that a paused batch holds little (their reports; a reader closes each file it finishes).
     static constexpr std::size_t ReadAhead = 128;
 
-    // `readers` 0: as many as the machine's cores allow (ReaderPool).
-    explicit BatchQueue(BatchHost& host, unsigned readers = 0);
+    // `readers` 0: as many as the machine's cores allow; `lanes` as ReaderPool takes it.
+    explicit BatchQueue(BatchHost& host, unsigned readers = 0,
+                        LaneKernel lanes = BestLaneKernel());
     // Stops every read; waits for the readers as the pool does, a reader stuck in a read left
     // behind.
     ~BatchQueue();

@@ -73,6 +73,13 @@ struct ReadCallbacks {
 
 enum class ReadOutcome { Complete, Failed, Stopped };
 
+// What FileDigest::ReadHeld left: the file's bytes in the caller's room, or, for a file that
+// outgrew the room while it was read, its digest in the FileDigest.
+struct HeldRead {
+    std::size_t size = 0; // the bytes in the room
+    bool hashed = false;  // the room was too small: Hex gives the digest
+};
+
 // An open regular file and its digest so far; closed with the object.
 class FileDigest {
 public:
@@ -100,6 +107,12 @@ public:
     // into `buffer`, chunk by chunk. Failed on a read error, Stopped when `proceed` said so; in
     // both the digest is not to be used.
     ReadOutcome Read(std::span<unsigned char, BufferSize> buffer, const ReadCallbacks& callbacks);
+    // Reads the file whole into `room` (not empty), for its digest to be computed elsewhere,
+    // with the callbacks called as Read calls them. A room of at least Size() + 1 bytes holds a
+    // file that kept its size; one that grew past the room is hashed here instead, from its first
+    // byte, and `held.hashed` says so. Outcomes as Read's.
+    ReadOutcome ReadHeld(std::span<unsigned char> room, HeldRead& held,
+                         const ReadCallbacks& callbacks);
     // Until the next Open, Read() asks the kernel for one chunk per call, so that at every
     // report the file stands read exactly as far as the report says: for a read whose gauge
     // is shown as it climbs. Otherwise a large file is read several chunks per call.
@@ -111,6 +124,8 @@ public:
     void Close();
 
 private:
+    void Hash(const unsigned char* data, std::size_t size);
+
     int FFd = -1;
     long long FSize = -1;
     std::uint64_t FDevice = 0;

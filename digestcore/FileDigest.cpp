@@ -115,12 +115,60 @@ ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
             return ReadOutcome::Failed;
         if (got == 0)
             return ReadOutcome::Complete;
-        FFirst.Update(buffer.data(), static_cast<std::size_t>(got));
-        if (FAlgorithms.Second)
-            FSecond.Update(buffer.data(), static_cast<std::size_t>(got));
+        Hash(buffer.data(), static_cast<std::size_t>(got));
         if (!reports.After(static_cast<std::size_t>(got), callbacks))
             return ReadOutcome::Stopped;
     }
+}
+
+// A held file goes to memory, not to a hash, so it is read in larger calls than Read makes:
+// each call into the kernel costs about as much as copying 16 KiB. The chunks are still reported
+// one by one at the same positions.
+constexpr std::size_t HeldCall = 4 * BufferSize;
+
+ReadOutcome FileDigest::ReadHeld(std::span<unsigned char> room, HeldRead& held,
+                                 const ReadCallbacks& callbacks) {
+    ChunkReports reports(FSize);
+    held = HeldRead{};
+    if (room.empty())
+        return ReadOutcome::Failed;
+    const std::size_t expected = FSize > 0 ? static_cast<std::size_t>(FSize) : 0;
+    for (;;) {
+        // Up to the measured end first, so that a file that kept its size ends with one call
+        // that finds nothing more, as Read's does.
+        const std::size_t space = room.size() - held.size;
+        const std::size_t want = held.size < expected ? expected - held.size : space;
+        if (want == 0)
+            break;
+        unsigned char* at = room.data() + held.size;
+        const long long got = ReadChunk(FFd, at, std::min({want, space, HeldCall}));
+        if (got < 0)
+            return ReadOutcome::Failed;
+        if (got == 0)
+            return ReadOutcome::Complete;
+        held.size += static_cast<std::size_t>(got);
+        if (!reports.After(static_cast<std::size_t>(got), callbacks))
+            return ReadOutcome::Stopped;
+    }
+    // The file outgrew the room: what is held is hashed, and the rest goes through the room.
+    held.hashed = true;
+    Hash(room.data(), held.size);
+    for (;;) {
+        const long long got = ReadChunk(FFd, room.data(), std::min(room.size(), HeldCall));
+        if (got < 0)
+            return ReadOutcome::Failed;
+        if (got == 0)
+            return ReadOutcome::Complete;
+        Hash(room.data(), static_cast<std::size_t>(got));
+        if (!reports.After(static_cast<std::size_t>(got), callbacks))
+            return ReadOutcome::Stopped;
+    }
+}
+
+void FileDigest::Hash(const unsigned char* data, std::size_t size) {
+    FFirst.Update(data, size);
+    if (FAlgorithms.Second)
+        FSecond.Update(data, size);
 }
 
 void FileDigest::Hex(std::span<char, DigestTextSize> output) {

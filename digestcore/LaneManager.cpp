@@ -24,6 +24,17 @@ void UpdateAll(MD5_CTX& context, const unsigned char* data, std::size_t size) {
 
 } // namespace
 
+LaneInput::Chunk HeldInput::Next() {
+    Chunk chunk;
+    if (!FHanded && FSize > 0) {
+        chunk.state = Chunk::State::Data;
+        chunk.data = FData;
+        chunk.size = FSize;
+    }
+    FHanded = true;
+    return chunk;
+}
+
 // One lane's file. While Reading, `carry` gathers the bytes of a block that straddles two
 // chunks; Ready leaves either a full carry or at least one whole block at `at`.
 struct LaneManager::Lane {

@@ -35,6 +35,21 @@ public:
     virtual Chunk Next() = 0;
 };
 
+// A file's bytes held whole in memory: one chunk, then the end.
+class HeldInput final : public LaneInput {
+public:
+    HeldInput(const unsigned char* data, std::size_t size, long long expectedSize)
+        : FData(data), FSize(size), FExpected(expectedSize) {}
+    long long ExpectedSize() const override { return FExpected; }
+    Chunk Next() override;
+
+private:
+    const unsigned char* FData;
+    std::size_t FSize;
+    long long FExpected;
+    bool FHanded = false;
+};
+
 struct LaneOutcome {
     bool complete = false; // false: a read failed, and the file has no digest
     char hex[33]{};
@@ -59,6 +74,7 @@ public:
     explicit LaneManager(LaneKernel kernel = BestLaneKernel(), unsigned handOverAt = 2);
 
     LaneKernel Kernel() const { return lanes_.Kernel(); }
+    unsigned Lanes() const { return lanes_.Lanes(); }
 
     // Digests every input; returns when each has been reported through `done`. A failed read
     // ends only its own file's lane.

@@ -1,5 +1,6 @@
 #include "ReaderPool.h"
 
+#include "LaneGroup.h"
 #include "ReadRule.h"
 
 #include <algorithm>
@@ -25,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 // owner one message.
 constexpr auto ReportInterval = std::chrono::milliseconds(8);
 
+// A reader that held files for the lanes gives their room back after this long without work.
+constexpr auto IdleRoom = std::chrono::seconds(1);
+
 constexpr std::uint64_t Inverted(std::uint64_t rank) {
     return std::numeric_limits<std::uint64_t>::max() - rank;
 }
@@ -43,6 +47,7 @@ bool WaitFor(std::condition_variable& changed, std::unique_lock<std::mutex>& loc
 using QueueKey = std::pair<std::uint64_t, JobId>; // (inverted rank, id)
 
 struct Device {
+    Storage storage = Storage::Other;
     unsigned limit = 1;
     unsigned active = 0;
     std::set<QueueKey> waiting; // open, waiting for a turn
@@ -59,7 +64,7 @@ struct Job {
     std::atomic<bool> cancelled{false};
     bool resumed = false;     // under the pool's lock
     bool queued = true;       // under the pool's lock
-    bool opened = false;      // under the pool's lock: held by a reader from Admit to Release
+    bool opened = false;      // under the pool's lock: held by a reader from Admit to CloseTurn
     QueueKey key{};           // under the pool's lock: its place when it was taken
     Device* device = nullptr; // under the pool's lock: the turn it holds
     // The reader's own from here on.
@@ -67,8 +72,25 @@ struct Job {
     unsigned char lastValue = 0;
     bool reported = false;
     bool ended = false; // its final report was made
+    // The reader has further reports at hand right after this job's final one (the other
+    // files of its lane group): the final one need not wake anybody.
+    bool followed = false;
+    // Held in a lane group: its digest came, whole or not.
+    bool digested = false;
+    bool complete = false;
     Clock::time_point lastReport;
 };
+
+// A job whose file may be held for the lanes: a named file hashed in MD5 alone, not paced.
+bool JoinsLanes(const Job& job) {
+    return !job.file && !job.paced && job.algorithms == Algorithms(Algorithm::Md5);
+}
+
+ReadReport::State FinalState(ReadOutcome outcome) {
+    static constexpr ReadReport::State states[] = {
+        ReadReport::State::Complete, ReadReport::State::Failed, ReadReport::State::Stopped};
+    return states[static_cast<int>(outcome)];
+}
 
 } // namespace
 
@@ -77,22 +99,36 @@ std::function<void(const std::string& path)> ReaderPool::ReadSeam;
 // Everything the readers touch. The pool object and every reader thread hold it, so a reader
 // the pool left behind still finds it when its read returns.
 struct ReaderPool::Core {
-    Core(Sink sink, unsigned cores, unsigned readers)
-        : sink(std::move(sink)), seam(ReadSeam), cores(cores), live(readers) {}
+    Core(Sink sink, unsigned cores, unsigned readers, LaneKernel lanes)
+        : sink(std::move(sink)), seam(ReadSeam), cores(cores), lanes(lanes), live(readers) {}
 
     JobId Enqueue(std::vector<std::shared_ptr<Job>> jobs);
     void Work();
-    std::shared_ptr<Job> Take();
-    void Run(Job& job);
+    void WorkInLanes(LaneGroup& group, std::vector<std::shared_ptr<Job>>& held);
+    std::shared_ptr<Job> Take(LaneGroup* idle = nullptr);
+    std::shared_ptr<Job> TakeForLanes();
+    std::shared_ptr<Job> Pop();
+    void Run(Job& job, FileDigest& named);
+    void RunWhole(Job& job, FileDigest& named);
+    ReadCallbacks Callbacks(Job& job);
     ReadOutcome Read(Job& job, FileDigest& file);
+    enum class Held : unsigned char { Held, Ended, NoRoom, Scalar };
+    Held Hold(Job& job, FileDigest& file, LaneGroup& group, bool followed);
+    bool Holds(const FileDigest& file);
+    void RunGroup(LaneGroup& group, std::vector<std::shared_ptr<Job>>& held);
+    void EndHeld(Job& job, bool last);
+    Device& DeviceOf(const FileDigest& file, std::unique_lock<std::mutex>& lock);
     bool Admit(Job& job, const FileDigest& file);
     void Fail(Job& job);
-    void Release(Job& job);
+    void CloseTurn(Job& job);
+    void Forget(Job& job);
     void Report(Job& job, ReadReport::State state, bool opened);
 
     const Sink sink;
     const std::function<void(const std::string&)> seam;
     const unsigned cores;
+    // Scalar: no lanes; every file read by the scalar engine.
+    const LaneKernel lanes;
     // Held shared around every call of the sink, and alone by the pool's destructor, which
     // then marks the sink gone: once the destructor returns, no reader calls it.
     std::shared_mutex sinkGuard;
@@ -114,12 +150,12 @@ struct ReaderPool::Core {
     bool stopping = false;
 };
 
-ReaderPool::ReaderPool(unsigned readers, Sink sink) {
+ReaderPool::ReaderPool(unsigned readers, Sink sink, LaneKernel lanes) {
     const unsigned cores = UsableCores();
     if (readers == 0)
         readers = std::min<unsigned>(ParallelReads(cores, Storage::SolidState),
                                      static_cast<unsigned>(MaxBytesInFlight / BufferSize));
-    FCore = std::make_shared<Core>(std::move(sink), cores, readers);
+    FCore = std::make_shared<Core>(std::move(sink), cores, readers, lanes);
     FThreads.reserve(readers);
     for (unsigned i = 0; i < readers; ++i)
         FThreads.emplace_back([core = FCore] { core->Work(); });
@@ -260,18 +296,22 @@ unsigned ReaderPool::MostOpen() const {
 void ReaderPool::Core::Work() {
     // Told apart from the window's thread in a debugger or a profile.
     ::pthread_setname_np(::pthread_self(), "korvane-reader");
-    for (;;) {
-        std::shared_ptr<Job> job = Take();
-        if (!job)
-            break;
+    std::unique_ptr<LaneGroup> group;
+    std::vector<std::shared_ptr<Job>> held;
+    if (lanes != LaneKernel::Scalar) {
         try {
-            Run(*job);
+            group = std::make_unique<LaneGroup>(lanes);
+            held.reserve(2 * group->Lanes());
         } catch (...) {
-            Fail(*job);
+            // No room for the group's lists: this reader reads every file by the scalar engine.
+            group.reset();
         }
-        Release(*job);
-        changed.notify_all();
     }
+    if (group)
+        WorkInLanes(*group, held);
+    else
+        for (FileDigest named; std::shared_ptr<Job> job = Take();)
+            RunWhole(*job, named);
     {
         const std::lock_guard lock(mutex);
         --live;
@@ -279,12 +319,182 @@ void ReaderPool::Core::Work() {
     changed.notify_all();
 }
 
-// Null once the pool stops.
-std::shared_ptr<Job> ReaderPool::Core::Take() {
+// One job through the scalar engine, however it ends; `named` is closed afterwards.
+void ReaderPool::Core::RunWhole(Job& job, FileDigest& named) {
+    try {
+        Run(job, named);
+    } catch (...) {
+        named.Close();
+        Fail(job);
+    }
+    CloseTurn(job);
+    Forget(job);
+}
+
+// A job that can join a lane group begins one, and the jobs right behind it in the queue that
+// can join follow, each read whole into the group's room and closed at once: a reader holds one
+// file open at most, lanes or not. The group is digested when it is full, when the next job
+// cannot join or no job waits; its files then report in the order they were taken. A file too
+// large for the room, or met when memory is short, goes through the scalar engine after the
+// files held before it.
+// `held` has room for a full group.
+void ReaderPool::Core::WorkInLanes(LaneGroup& group, std::vector<std::shared_ptr<Job>>& held) {
+    FileDigest file;
+    std::shared_ptr<Job> job = Take(&group);
+    while (job) {
+        Held result = Held::Scalar;
+        if (JoinsLanes(*job)) {
+            try {
+                result = Hold(*job, file, group, !held.empty());
+            } catch (...) {
+                file.Close();
+                Fail(*job);
+                result = Held::Ended;
+            }
+        }
+        switch (result) {
+        case Held::Held:
+            held.push_back(std::move(job));
+            break;
+        case Held::Ended:
+            CloseTurn(*job);
+            Forget(*job);
+            break;
+        case Held::NoRoom:
+            RunGroup(group, held);
+            continue;
+        case Held::Scalar:
+            RunGroup(group, held);
+            RunWhole(*job, file);
+            break;
+        }
+        job = group.Full() ? nullptr : TakeForLanes();
+        if (!job) {
+            RunGroup(group, held);
+            job = Take(&group);
+        }
+    }
+}
+
+// Reads the job's file into the group's room; `followed`: reports of files held before it
+// will follow any report made here. Ended when the job made its final report here, as it does
+// in Run; NoRoom and Scalar leave the file open, its turn not taken.
+ReaderPool::Core::Held ReaderPool::Core::Hold(Job& job, FileDigest& file, LaneGroup& group,
+                                              bool followed) {
+    job.followed = followed;
+    if (job.cancelled) {
+        file.Close();
+        Report(job, ReadReport::State::Stopped, false);
+        return Held::Ended;
+    }
+    if (!file.IsOpen() && !file.Open(job.path.c_str(), job.algorithms)) {
+        Report(job, ReadReport::State::NotOpened, false);
+        return Held::Ended;
+    }
+    const long long size = file.Size();
+    if (size > LaneFileLimit || !Holds(file))
+        return Held::Scalar;
+    const std::span<unsigned char> room = group.Room(size);
+    if (room.empty())
+        return group.Count() > 0 ? Held::NoRoom : Held::Scalar;
+    if (!Admit(job, file)) {
+        file.Close();
+        Report(job, ReadReport::State::Stopped, true);
+        return Held::Ended;
+    }
+    if (seam)
+        seam(job.path);
+    HeldRead read;
+    const ReadOutcome outcome = file.ReadHeld(room, read, Callbacks(job));
+    if (outcome == ReadOutcome::Complete && !read.hashed) {
+        file.Close();
+        CloseTurn(job);
+        group.Hold(read.size, size);
+        return Held::Held;
+    }
+    if (outcome == ReadOutcome::Complete)
+        file.Hex(job.report.hex);
+    file.Close();
+    Report(job, FinalState(outcome), true);
+    return Held::Ended;
+}
+
+// Whether a file on this storage may wait in a group for the next file's read. Not on network
+// and FUSE file systems: a read there may hang, and the files held ahead would hang with it.
+bool ReaderPool::Core::Holds(const FileDigest& file) {
     std::unique_lock lock(mutex);
-    work.wait(lock, [this] { return stopping || !queue.empty(); });
+    const Storage storage = DeviceOf(file, lock).storage;
+    return storage != Storage::Other;
+}
+
+// Digests the files held; each reports as soon as those taken before it have. Should the lanes
+// fail (no memory for their lists), the files not reported end as Failed.
+void ReaderPool::Core::RunGroup(LaneGroup& group, std::vector<std::shared_ptr<Job>>& held) {
+    if (held.empty())
+        return;
+    std::size_t reported = 0;
+    try {
+        group.Run([&](std::size_t index, const LaneOutcome& outcome) {
+            Job& job = *held[index];
+            job.digested = true;
+            job.complete = outcome.complete;
+            std::copy(std::begin(outcome.hex), std::end(outcome.hex), job.report.hex);
+            for (; reported < held.size() && held[reported]->digested; ++reported)
+                EndHeld(*held[reported], reported + 1 == held.size());
+        });
+    } catch (...) {
+        // Reported below.
+    }
+    for (; reported < held.size(); ++reported) {
+        Fail(*held[reported]);
+        Forget(*held[reported]);
+    }
+    held.clear();
+}
+
+void ReaderPool::Core::EndHeld(Job& job, bool last) {
+    job.followed = !last;
+    const ReadReport::State state = job.cancelled  ? ReadReport::State::Stopped
+                                    : job.complete ? ReadReport::State::Complete
+                                                   : ReadReport::State::Failed;
+    try {
+        Report(job, state, true);
+    } catch (...) {
+        Fail(job);
+    }
+    Forget(job);
+}
+
+// Null once the pool stops. A reader with a lane group gives the group's room back when no
+// work comes for a while.
+std::shared_ptr<Job> ReaderPool::Core::Take(LaneGroup* idle) {
+    std::unique_lock lock(mutex);
+    const auto ready = [this] { return stopping || !queue.empty(); };
+    if (idle && !work.wait_for(lock, IdleRoom, ready)) {
+        lock.unlock();
+        idle->Release();
+        lock.lock();
+    }
+    work.wait(lock, ready);
     if (stopping)
         return nullptr;
+    return Pop();
+}
+
+// The next job when it can join a lane group: a named file hashed in MD5 alone, not paced.
+// Null otherwise, and once the pool stops: the group then ends, and the job waits for the
+// next Take.
+std::shared_ptr<Job> ReaderPool::Core::TakeForLanes() {
+    const std::lock_guard lock(mutex);
+    if (stopping || queue.empty())
+        return nullptr;
+    if (!JoinsLanes(*queue.begin()->second))
+        return nullptr;
+    return Pop();
+}
+
+// Under the lock, with the queue not empty.
+std::shared_ptr<Job> ReaderPool::Core::Pop() {
     const QueueKey key = queue.begin()->first;
     try {
         opening.insert(key);
@@ -299,17 +509,16 @@ std::shared_ptr<Job> ReaderPool::Core::Take() {
     return job;
 }
 
-void ReaderPool::Core::Run(Job& job) {
+// A named file is opened here, in the reader's `named` (or was opened there already); an open
+// one came with its job.
+void ReaderPool::Core::Run(Job& job, FileDigest& named) {
     if (job.cancelled) {
         job.file.reset();
         Report(job, ReadReport::State::Stopped, false);
         return;
     }
-    // A named file is opened here, in a digest of the reader's own; an open one came with its
-    // job.
-    FileDigest named;
     FileDigest& file = job.file ? *job.file : named;
-    if (!job.file && !named.Open(job.path.c_str(), job.algorithms)) {
+    if (!job.file && !named.IsOpen() && !named.Open(job.path.c_str(), job.algorithms)) {
         Report(job, ReadReport::State::NotOpened, false);
         return;
     }
@@ -319,15 +528,19 @@ void ReaderPool::Core::Run(Job& job) {
         file.Hex(job.report.hex);
     file.Close();
     job.file.reset();
-    static constexpr ReadReport::State states[] = {
-        ReadReport::State::Complete, ReadReport::State::Failed, ReadReport::State::Stopped};
-    Report(job, states[static_cast<int>(outcome)], true);
+    Report(job, FinalState(outcome), true);
 }
 
 ReadOutcome ReaderPool::Core::Read(Job& job, FileDigest& file) {
     if (seam)
         seam(job.path);
     unsigned char buffer[BufferSize];
+    return file.Read(buffer, Callbacks(job));
+}
+
+// What a read tells the job's owner, chunk by chunk: the values it reaches, at most every
+// ReportInterval or, paced, each at once; and whether to go on.
+ReadCallbacks ReaderPool::Core::Callbacks(Job& job) {
     job.lastReport = Clock::now();
     ReadCallbacks callbacks;
     callbacks.progress = [&](long long percentage) {
@@ -349,7 +562,7 @@ ReadOutcome ReaderPool::Core::Read(Job& job, FileDigest& file) {
             Report(job, ReadReport::State::Reading, true);
         return !job.cancelled.load(std::memory_order_relaxed);
     };
-    return file.Read(buffer, callbacks);
+    return callbacks;
 }
 
 // The file counts as held from here to Release. The kind of storage is looked up once per
@@ -359,6 +572,21 @@ ReadOutcome ReaderPool::Core::Read(Job& job, FileDigest& file) {
 // read through while the earlier small one, whose turn the window waits for, sits open. A paced
 // read waits on whoever shows its values, who may wait on other reads: it takes no turn on its
 // device, so that it never holds one while it waits.
+// The file's device, looked up the first time without the lock: the kernel's word on a disk
+// is read from files of its own.
+Device& ReaderPool::Core::DeviceOf(const FileDigest& file, std::unique_lock<std::mutex>& lock) {
+    auto it = devices.find(file.Device());
+    if (it == devices.end()) {
+        lock.unlock();
+        const Storage storage = StorageOf(file.Descriptor());
+        lock.lock();
+        it = devices
+                 .try_emplace(file.Device(), Device{storage, ParallelReads(cores, storage), 0, {}})
+                 .first;
+    }
+    return it->second;
+}
+
 bool ReaderPool::Core::Admit(Job& job, const FileDigest& file) {
     std::unique_lock lock(mutex);
     job.opened = true;
@@ -369,14 +597,7 @@ bool ReaderPool::Core::Admit(Job& job, const FileDigest& file) {
         changed.notify_all();
         return true;
     }
-    auto it = devices.find(file.Device());
-    if (it == devices.end()) {
-        lock.unlock();
-        const unsigned limit = ParallelReads(cores, StorageOf(file.Descriptor()));
-        lock.lock();
-        it = devices.try_emplace(file.Device(), Device{limit, 0, {}}).first;
-    }
-    Device& slots = it->second;
+    Device& slots = DeviceOf(file, lock);
     slots.waiting.insert(job.key);
     // Nothing from here on throws: the key leaves `waiting` on every way out.
     opening.erase(job.key);
@@ -417,9 +638,8 @@ void ReaderPool::Core::Fail(Job& job) {
     }
 }
 
-// The file is closed and its final report made: its place, its turn on its device and the job
-// go together, on every way out of Run.
-void ReaderPool::Core::Release(Job& job) {
+// The file is closed: its place and its turn on its device go, on every way out of a read.
+void ReaderPool::Core::CloseTurn(Job& job) {
     const std::lock_guard lock(mutex);
     if (job.opened)
         --open;
@@ -428,7 +648,15 @@ void ReaderPool::Core::Release(Job& job) {
         --job.device->active;
     job.device = nullptr;
     opening.erase(job.key);
-    jobs.erase(job.id);
+}
+
+// The job's final report was made (or could not be): whoever waits on it goes on.
+void ReaderPool::Core::Forget(Job& job) {
+    {
+        const std::lock_guard lock(mutex);
+        jobs.erase(job.id);
+    }
+    changed.notify_all();
 }
 
 void ReaderPool::Core::Report(Job& job, ReadReport::State state, bool opened) {
@@ -436,7 +664,7 @@ void ReaderPool::Core::Report(Job& job, ReadReport::State state, bool opened) {
     job.report.state = state;
     job.report.opened = opened;
     job.report.prompt = job.paced || state == ReadReport::State::Reading ||
-                        queued.load(std::memory_order_relaxed) == 0;
+                        (!job.followed && queued.load(std::memory_order_relaxed) == 0);
     {
         const std::shared_lock guard(sinkGuard);
         if (!sinkGone)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DigestCore.h"
+#include "KeyLanes.h"
 
 #include <array>
 #include <chrono>
@@ -53,6 +54,15 @@ struct ReadReport {
 // - The pool's own state lives apart from the object, shared with the reader threads: a reader
 //   stuck in a read that never returns (a hung network mount) is left behind when the pool
 //   goes, and ends on its own when its read returns, touching nothing of the owner's.
+// - Lanes: a reader that takes a named MD5 job (not paced) also takes the jobs of that kind
+//   right behind it in the queue, up to two per lane, reads each whole into memory and closes
+//   it before it opens the next, then digests them together in the multi-buffer engine
+//   (LaneGroup). A job of another kind, a file over LaneFileLimit, and a file met when memory
+//   is short go through the scalar engine as before, after the files held ahead of them. So the
+//   lanes keep every rule above: jobs are taken in rank order, each reader holds one file open
+//   at most, a device's turns are taken file by file, a failed read ends its own file, and a
+//   held file cancelled before its digest ends Stopped. A group's files report in the order
+//   they were taken, all but the last not prompt.
 class ReaderPool {
 public:
     // Called on a reader thread, once or more per job, the last time with a final state; never
@@ -70,8 +80,9 @@ public:
     static constexpr auto StopPatience = std::chrono::milliseconds(250);
 
     // `readers` threads; 0 takes the rule for solid-state storage on this machine's cores,
-    // within MaxBytesInFlight.
-    ReaderPool(unsigned readers, Sink sink);
+    // within MaxBytesInFlight. With a `lanes` kernel other than Scalar, each reader digests
+    // the MD5 files of a batch many at once in the lanes of that kernel (below).
+    ReaderPool(unsigned readers, Sink sink, LaneKernel lanes = BestLaneKernel());
     // Stops every job and waits for the readers, StopPatience at most: a file being read is
     // closed after the chunk at hand. A reader still in a read then is left to end by itself;
     // the sink is not called again in any case.

@@ -295,14 +295,15 @@ TEST_F(BatchQueueTest, APacedReadLeftByAnExceptionIsCancelled) {
 }
 
 // A report gathered while the window's thread goes to sleep does not wait for the next report:
-// here that next one would never come, its file's read hanging.
+// here that next one would never come, its file's read hanging. Without lanes: a lane group
+// reports its first file only after it read the second, by design.
 TEST_F(BatchQueueTest, AGatheredReportWakesTheSleepingWindow) {
     const auto first = std::make_shared<Gate>();
     const auto hung = std::make_shared<Gate>();
     ReaderSeam seam({{"/first", first}, {"/hung", hung}});
     const std::vector<std::string> paths = {folder.Write("first", 3000, 1),
                                             folder.Write("hung", 3000, 2)};
-    BatchQueue queue(host, 1);
+    BatchQueue queue(host, 1, LaneKernel::Scalar);
     TestBatch batch(host, "b", paths);
     // The first file is read only once the window sleeps; the second, behind it in the queue,
     // only once the first is finished: nothing else can wake the window for the first.
