@@ -7,7 +7,6 @@
 #include "LaneManager.h"
 
 #include <cstddef>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -24,6 +23,9 @@ public:
 
     // Makes no room yet; throws only when the lists of a group cannot be had.
     explicit LaneGroup(LaneKernel kernel);
+    ~LaneGroup();
+    LaneGroup(const LaneGroup&) = delete;
+    LaneGroup& operator=(const LaneGroup&) = delete;
 
     unsigned Lanes() const { return FManager.Lanes(); }
     std::size_t Count() const { return FFiles.size(); }
@@ -43,12 +45,12 @@ public:
     // Digests every file held; `done` is called once per file, with its place in the order of
     // Hold, in the order they end. The group is empty afterwards, its room kept.
     void Run(const LaneManager::Done& done);
-    // Gives the room back.
+    // Gives the room back; only while no file is held.
     void Release();
 
 private:
     LaneManager FManager;
-    std::unique_ptr<unsigned char[]> FRoom;
+    unsigned char* FRoom = nullptr; // mapped, FCapacity bytes
     std::size_t FCapacity = 0;
     std::size_t FUsed = 0;
     // The last group ended for want of room with fewer files than lanes: the next grows it.
