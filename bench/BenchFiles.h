@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,18 +102,23 @@ inline Took RunTool(char* const* args, const std::string& folder, bool& passed) 
 
 // `count` files of `size` bytes each under `folder`, made unless they are there already; their
 // paths in order.
-inline std::vector<std::string> MakeFiles(const std::string& folder, int count, size_t size) {
+// Files of the given sizes, f00000.bin on, under `folder`; one of the right size already there
+// is kept.
+inline std::vector<std::string> MakeSizedFiles(const std::string& folder,
+                                               const std::vector<std::size_t>& sizes) {
     std::filesystem::create_directories(folder);
     std::vector<std::string> paths;
-    std::vector<unsigned char> data(size);
+    std::vector<unsigned char> data;
     unsigned x = 0x9e3779b9u;
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::size_t size = sizes[i];
         char name[32];
-        std::snprintf(name, sizeof name, "/f%05d.bin", i);
+        std::snprintf(name, sizeof name, "/f%05zu.bin", i);
         paths.push_back(folder + name);
         struct stat st {};
         if (::stat(paths.back().c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == size)
             continue;
+        data.resize(size);
         for (auto& byte : data) {
             x ^= x << 13;
             x ^= x >> 17;
@@ -127,6 +133,27 @@ inline std::vector<std::string> MakeFiles(const std::string& folder, int count, 
         std::fclose(f);
     }
     return paths;
+}
+
+inline std::vector<std::string> MakeFiles(const std::string& folder, int count, size_t size) {
+    return MakeSizedFiles(folder, std::vector<std::size_t>(static_cast<std::size_t>(count), size));
+}
+
+// `count` files from 1 KiB to 4 MiB, their sizes evenly spaced on a log scale and put in a
+// random order (the same every run): a folder as it comes, where large files sit among small.
+inline std::vector<std::string> MakeMixedFiles(const std::string& folder, int count) {
+    std::vector<std::size_t> sizes;
+    for (int i = 0; i < count; ++i)
+        sizes.push_back(static_cast<std::size_t>(
+            std::exp2(10.0 + 12.0 * i / std::max(count - 1, 1)))); // 2^10 to 2^22 bytes
+    unsigned x = 0x2545f491u;
+    for (std::size_t i = sizes.size(); i > 1; --i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        std::swap(sizes[i - 1], sizes[x % i]);
+    }
+    return MakeSizedFiles(folder, sizes);
 }
 
 // Resident memory of this process in bytes.

@@ -1,7 +1,8 @@
 // The drop path over many files against md5sum over the same files in the same run, and
 // against the bare digest loop (the same reads and MD5 without any window), which tells the
 // time the window adds per file.
-//   bench_batches [--shown] [--folder DIR] [--reps N] [--small N] [--large N] [--drop-caches]
+//   bench_batches [--shown] [--folder DIR] [--reps N] [--small N] [--large N] [--mixed N]
+//                 [--huge N] [--drop-caches]
 // The main window is shown: with --shown on the X display (under Xvfb: run with xvfb-run),
 // otherwise on Qt's offscreen platform.
 #include "BenchFiles.h"
@@ -35,6 +36,9 @@ struct Options {
     int reps = 5;
     int small = 10000;
     int large = 1000;
+    // Files from 1 KiB to 4 MiB (bench::MakeMixedFiles), and files of 1 GiB; none by default.
+    int mixed = 0;
+    int huge = 0;
     // Empties the page cache before every run of every side (root only).
     bool dropCaches = false;
 };
@@ -54,6 +58,10 @@ Options Parse(int argc, char** argv) {
             o.small = std::atoi(next().c_str());
         else if (a == "--large")
             o.large = std::atoi(next().c_str());
+        else if (a == "--mixed")
+            o.mixed = std::atoi(next().c_str());
+        else if (a == "--huge")
+            o.huge = std::atoi(next().c_str());
         else if (a == "--drop-caches")
             o.dropCaches = true;
     }
@@ -192,5 +200,9 @@ int main(int argc, char** argv) {
         Run("4 KiB files", bench::MakeFiles(o.folder + "/small", o.small, 4096), o);
     if (o.large > 0)
         Run("1 MiB files", bench::MakeFiles(o.folder + "/large", o.large, 1 << 20), o);
+    if (o.mixed > 0)
+        Run("mixed files", bench::MakeMixedFiles(o.folder + "/mixed", o.mixed), o);
+    if (o.huge > 0)
+        Run("1 GiB files", bench::MakeFiles(o.folder + "/huge", o.huge, std::size_t{1} << 30), o);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Checking a digest list against the coreutils checker of its algorithm (md5sum -c, sha256sum -c,
 // sha512sum -c, b2sum -c) on the same list in the same run, and the memory a checked row costs
 // beside a digested one.
-//   bench_check [--shown] [--folder DIR] [--reps N] [--small N] [--large N] [--huge N]
+//   bench_check [--shown] [--folder DIR] [--reps N] [--small N] [--large N] [--mixed N] [--huge N]
 //               [--algorithm md5|sha256|sha512|blake2b]
 //   bench_check --memory [--folder DIR] [--lines N]
 // The main window is shown: with --shown on the X display (under Xvfb: run with xvfb-run),
@@ -40,6 +40,8 @@ struct Options {
     int small = 10000;
     int large = 1000;
     int huge = 0;
+    // Files from 1 KiB to 4 MiB (bench::MakeMixedFiles); none by default.
+    int mixed = 0;
     int lines = 1000000;
     std::string algorithm = "md5";
 };
@@ -83,6 +85,8 @@ Options Parse(int argc, char** argv) {
             o.large = std::atoi(next().c_str());
         else if (a == "--huge")
             o.huge = std::atoi(next().c_str());
+        else if (a == "--mixed")
+            o.mixed = std::atoi(next().c_str());
         else if (a == "--algorithm")
             o.algorithm = next();
         else if (a == "--lines")
@@ -259,6 +263,8 @@ int main(int argc, char** argv) {
         RunTimes("4 KiB files", bench::MakeFiles(o.folder + "/small", o.small, 4096), o);
     if (o.large > 0)
         RunTimes("1 MiB files", bench::MakeFiles(o.folder + "/large", o.large, 1 << 20), o);
+    if (o.mixed > 0)
+        RunTimes("mixed files", bench::MakeMixedFiles(o.folder + "/mixed", o.mixed), o);
     if (o.huge > 0)
         RunTimes("1 GiB files", bench::MakeFiles(o.folder + "/huge", o.huge, std::size_t{1} << 30),
                  o);

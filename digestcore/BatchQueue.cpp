@@ -27,8 +27,7 @@ BatchQueue::BatchQueue(BatchHost& host, unsigned readers, LaneKernel lanes)
     FInbox->queue = this;
     FPool = std::make_unique<ReaderPool>(
         readers,
-        [&host, inbox = FInbox](const ReadReport& report) { Deliver(host, inbox, report); },
-        lanes);
+        [&host, inbox = FInbox](const ReadReport& report) { Deliver(host, inbox, report); }, lanes);
 }
 
 BatchQueue::~BatchQueue() {

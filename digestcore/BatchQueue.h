@@ -94,11 +94,10 @@ public:
     // Names handed to the readers ahead of the one whose turn it is: enough that the readers
     // do not run dry while the window takes in a gathered burst of small files, few enough
     // that a paused batch holds little (their reports; a reader closes each file it finishes).
-    static constexpr std::size_t ReadAhead = 128;
+    static constexpr std::size_t ReadAhead = 512;
 
     // `readers` 0: as many as the machine's cores allow; `lanes` as ReaderPool takes it.
-    explicit BatchQueue(BatchHost& host, unsigned readers = 0,
-                        LaneKernel lanes = BestLaneKernel());
+    explicit BatchQueue(BatchHost& host, unsigned readers = 0, LaneKernel lanes = BestLaneKernel());
     // Stops every read; waits for the readers as the pool does, a reader stuck in a read left
     // behind.
     ~BatchQueue();

@@ -1,6 +1,7 @@
 #include "LaneGroup.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sys/mman.h>
 
 namespace digestcore {
@@ -18,6 +19,7 @@ constexpr std::size_t HugePage = 2u << 20;
 LaneGroup::LaneGroup(LaneKernel kernel) : FManager(kernel) {
     FFiles.reserve(2 * Lanes());
     FInputs.reserve(2 * Lanes());
+    FKept.reserve(Lanes());
 }
 
 LaneGroup::~LaneGroup() {
@@ -35,28 +37,34 @@ bool LaneGroup::Full() const {
 
 std::span<unsigned char> LaneGroup::Room(long long size) {
     const std::size_t need = static_cast<std::size_t>(std::max(size, 0LL)) + 1;
-    const bool grow = Count() == 0 && FShort && FCapacity < MostRoom;
-    if (!grow && FCapacity - FUsed >= need)
-        return {FRoom + FUsed, FCapacity - FUsed};
-    if (Count() > 0) {
-        FShort = FShort || Count() < Lanes();
+    if (FCapacity - FUsed < need && Count() < Lanes())
+        Grow(FUsed + need * (Lanes() - Count()));
+    if (FCapacity - FUsed < need)
         return {};
-    }
-    // Room for a file like this one in every lane at once, or twice the room that fell short.
-    std::size_t grown = std::max({need * Lanes(), FirstRoom, FShort ? 2 * FCapacity : 0});
+    return {FRoom + FUsed, FCapacity - FUsed};
+}
+
+// To at least `wanted` bytes, twice the room it was, within MostRoom, in whole huge pages; the
+// files held move along. Unchanged when no more can be had.
+void LaneGroup::Grow(std::size_t wanted) {
+    std::size_t grown = std::max({wanted, FirstRoom, 2 * FCapacity});
     grown = std::min((grown + HugePage - 1) / HugePage * HugePage, MostRoom);
-    FShort = false;
-    if (grown < need)
-        return {};
-    // The old room goes first, so that the two are never held at once.
-    Release();
+    if (grown <= FCapacity)
+        return;
     void* room = ::mmap(nullptr, grown, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (room == MAP_FAILED)
-        return {};
+        return;
     ::madvise(room, grown, MADV_HUGEPAGE);
-    FRoom = static_cast<unsigned char*>(room);
+    auto* const to = static_cast<unsigned char*>(room);
+    if (FUsed > 0)
+        std::memcpy(to, FRoom, FUsed);
+    for (HeldInput& file : FFiles)
+        file.MoveTo(to + (file.Data() - FRoom));
+    const std::size_t used = FUsed;
+    Release();
+    FRoom = to;
     FCapacity = grown;
-    return {FRoom, FCapacity};
+    FUsed = used;
 }
 
 void LaneGroup::Hold(std::size_t bytes, long long size) {
@@ -64,20 +72,54 @@ void LaneGroup::Hold(std::size_t bytes, long long size) {
     FUsed += bytes;
 }
 
-void LaneGroup::Run(const LaneManager::Done& done) {
+void LaneGroup::Run(const LaneManager::Done& done, const std::function<void(std::size_t)>* kept) {
     FInputs.clear();
     for (HeldInput& file : FFiles)
         FInputs.push_back(&file);
-    // Emptied however Run is left: an exception from `done` leaves no file behind.
+    FKept.clear();
+    // Emptied however Run is left, but for the files kept: an exception from `done` leaves no
+    // file behind.
     struct Empty {
         LaneGroup& group;
+        bool keep = false;
         ~Empty() {
+            if (keep)
+                return;
             group.FFiles.clear();
             group.FInputs.clear();
             group.FUsed = 0;
+            group.FKeptFiles = 0;
         }
     } empty{*this};
-    FManager.Run(FInputs, done);
+    // Kept bytes take room from the next group's files: no more than half of it.
+    std::size_t keptBytes = 0;
+    const LaneManager::Keep keep = [&](std::size_t index, const MD5_CTX& state,
+                                       const unsigned char* rest, std::size_t size) {
+        if (keptBytes + size > FCapacity / 2)
+            return false;
+        keptBytes += size;
+        FKept.push_back({index, state, rest, size, FFiles[index].ExpectedSize()});
+        (*kept)(index);
+        return true;
+    };
+    FManager.Run(FInputs, done, kept && FFiles.size() > FKeptFiles ? &keep : nullptr);
+    if (FKept.empty())
+        return;
+    // The bytes kept move to the front of the room in the order they were held, which is the
+    // order of their places and of their addresses: each moves down, over nothing still to move.
+    std::sort(FKept.begin(), FKept.end(),
+              [](const Kept& a, const Kept& b) { return a.index < b.index; });
+    FUsed = 0;
+    for (std::size_t i = 0; i < FKept.size(); ++i) {
+        const Kept& file = FKept[i];
+        std::memmove(FRoom + FUsed, file.rest, file.size);
+        FFiles[i] = HeldInput(FRoom + FUsed, file.size, file.expected, &file.state);
+        FUsed += file.size;
+    }
+    FFiles.erase(FFiles.begin() + static_cast<std::ptrdiff_t>(FKept.size()), FFiles.end());
+    FInputs.clear();
+    FKeptFiles = FFiles.size();
+    empty.keep = true;
 }
 
 void LaneGroup::Release() {
@@ -86,7 +128,6 @@ void LaneGroup::Release() {
     FRoom = nullptr;
     FCapacity = 0;
     FUsed = 0;
-    FShort = false;
 }
 
 } // namespace digestcore

@@ -7,6 +7,7 @@
 #include "LaneManager.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -35,28 +36,44 @@ public:
     bool Full() const;
 
     // Where the next file, measured at `size` bytes, is to be read: all the room left, at least
-    // size + 1 bytes, so that the read sees the end. Empty when there is no such room: with
-    // files held, Run them first; with none, the room could not grow (memory is short) and the
-    // file is for the scalar engine.
+    // size + 1 bytes, so that the read sees the end. While fewer files than lanes are held, the
+    // room grows for files like this one in the lanes left. Empty when there is no such room:
+    // with files held, Run them first; with none, the room could not grow (memory is short) and
+    // the file is for the scalar engine.
     std::span<unsigned char> Room(long long size);
     // The file just read into Room() holds `bytes` bytes; it was measured at `size`.
     void Hold(std::size_t bytes, long long size);
 
-    // Digests every file held; `done` is called once per file, with its place in the order of
-    // Hold, in the order they end. The group is empty afterwards, its room kept.
-    void Run(const LaneManager::Done& done);
+    // Digests the files held; `done` is called once per file, with its place in the order of
+    // Hold, in the order they end. With `kept`, more files are to come: files still running
+    // long when few lanes are left busy are kept instead, with their state and the bytes not
+    // hashed yet, as the first files of the next group, in their order; `kept` is told their
+    // places as they are kept, and they have no `done`. Files only kept from the last run are
+    // never kept again, so every run ends at least one file. Otherwise the group is empty
+    // afterwards, its room kept.
+    void Run(const LaneManager::Done& done, const std::function<void(std::size_t)>* kept);
     // Gives the room back; only while no file is held.
     void Release();
 
 private:
+    void Grow(std::size_t wanted);
+
     LaneManager FManager;
     unsigned char* FRoom = nullptr; // mapped, FCapacity bytes
     std::size_t FCapacity = 0;
     std::size_t FUsed = 0;
-    // The last group ended for want of room with fewer files than lanes: the next grows it.
-    bool FShort = false;
     std::vector<HeldInput> FFiles;
     std::vector<LaneInput*> FInputs;
+    // The first files of FFiles, kept from the last run.
+    std::size_t FKeptFiles = 0;
+    struct Kept {
+        std::size_t index;
+        MD5_CTX state;
+        const unsigned char* rest;
+        std::size_t size;
+        long long expected;
+    };
+    std::vector<Kept> FKept;
 };
 
 } // namespace digestcore

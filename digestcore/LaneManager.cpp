@@ -53,7 +53,8 @@ struct LaneManager::Lane {
 LaneManager::LaneManager(LaneKernel kernel, unsigned handOverAt)
     : lanes_(kernel), handOverAt_(handOverAt) {}
 
-LaneRunSummary LaneManager::Run(const std::vector<LaneInput*>& inputs, const Done& done) {
+LaneRunSummary LaneManager::Run(const std::vector<LaneInput*>& inputs, const Done& done,
+                                const Keep* keep) {
     inputs_ = &inputs;
     done_ = &done;
     summary_ = LaneRunSummary{};
@@ -73,10 +74,15 @@ LaneRunSummary LaneManager::Run(const std::vector<LaneInput*>& inputs, const Don
             while (lanes[i].phase == Lane::Phase::Idle && next < order.size())
                 Take(lanes[i], i, order[next++]);
 
-        const auto reading = std::count_if(lanes.begin(), lanes.end(), [](const Lane& lane) {
-            return lane.phase == Lane::Phase::Reading;
-        });
-        if (next == order.size() && reading <= static_cast<std::ptrdiff_t>(handOverAt_))
+        const auto reading =
+            static_cast<unsigned>(std::count_if(lanes.begin(), lanes.end(), [](const Lane& lane) {
+                return lane.phase == Lane::Phase::Reading;
+            }));
+        if (next == order.size() && keep && reading <= lanes.size() / 4)
+            for (unsigned i = 0; i < lanes.size(); ++i)
+                if (lanes[i].phase == Lane::Phase::Reading)
+                    KeepLane(lanes[i], i, *keep);
+        if (next == order.size() && reading <= handOverAt_)
             for (unsigned i = 0; i < lanes.size(); ++i)
                 if (lanes[i].phase == Lane::Phase::Reading)
                     FinishScalar(lanes[i], i);
@@ -122,7 +128,14 @@ void LaneManager::Take(Lane& lane, unsigned index, std::size_t input) {
     lane = Lane{};
     lane.phase = Lane::Phase::Reading;
     lane.input = input;
-    lanes_.Init(index);
+    const MD5_CTX* begun = (*inputs_)[input]->Begun();
+    if (!begun) {
+        lanes_.Init(index);
+    } else if (!lanes_.Load(index, *begun)) {
+        // Bytes of an unfinished block: not a state the lanes can go on from.
+        Report(lane, false, nullptr);
+        return;
+    }
     Ready(lane, index);
 }
 
@@ -216,6 +229,19 @@ void LaneManager::FinishScalar(Lane& lane, unsigned index) {
         Report(lane, true, digest);
         return;
     }
+}
+
+// A lane stands at a block's edge between two rounds unless it gathers a block across two
+// chunks: only then is its state a scalar record. A lane not kept runs on.
+void LaneManager::KeepLane(Lane& lane, unsigned index, const Keep& keep) {
+    if (lane.carried != 0)
+        return;
+    MD5_CTX state;
+    lanes_.Store(index, &state);
+    if (!keep(lane.input, state, lane.at, lane.left))
+        return;
+    ++summary_.kept;
+    lane = Lane{};
 }
 
 void LaneManager::Report(Lane& lane, bool complete, const unsigned char digest[16]) {

@@ -33,20 +33,31 @@ public:
     virtual long long ExpectedSize() const = 0;
     // The file's next bytes, the end, or a failed read. Not called again after End or Failed.
     virtual Chunk Next() = 0;
+    // A message the lanes or the scalar engine began, whole blocks only, that the lane goes on
+    // from; null for a new message.
+    virtual const MD5_CTX* Begun() const { return nullptr; }
 };
 
 // A file's bytes held whole in memory: one chunk, then the end.
 class HeldInput final : public LaneInput {
 public:
-    HeldInput(const unsigned char* data, std::size_t size, long long expectedSize)
-        : FData(data), FSize(size), FExpected(expectedSize) {}
+    HeldInput(const unsigned char* data, std::size_t size, long long expectedSize,
+              const MD5_CTX* begun = nullptr)
+        : FData(data), FSize(size), FExpected(expectedSize), FBegun(begun ? *begun : MD5_CTX{}),
+          FHasBegun(begun != nullptr) {}
     long long ExpectedSize() const override { return FExpected; }
     Chunk Next() override;
+    const MD5_CTX* Begun() const override { return FHasBegun ? &FBegun : nullptr; }
+    const unsigned char* Data() const { return FData; }
+    // The bytes were moved there.
+    void MoveTo(const unsigned char* data) { FData = data; }
 
 private:
     const unsigned char* FData;
     std::size_t FSize;
     long long FExpected;
+    MD5_CTX FBegun;
+    bool FHasBegun;
     bool FHanded = false;
 };
 
@@ -59,12 +70,19 @@ struct LaneRunSummary {
     std::size_t files = 0;
     // Files finished by the scalar engine, after the lanes had begun them or without them.
     std::size_t handedOver = 0;
+    // Files left unfinished for the caller to go on with (Keep).
+    std::size_t kept = 0;
 };
 
 class LaneManager {
 public:
     // Called once per input, in the order the files end, with the input's index in Run's list.
     using Done = std::function<void(std::size_t index, const LaneOutcome& outcome)>;
+    // Offered a file the lanes would leave unfinished: its state so far (whole blocks) and the
+    // bytes of its current chunk not hashed yet, valid until the input's next call. True takes
+    // it: the input is not called again, and the file has no Done. False leaves it running.
+    using Keep = std::function<bool(std::size_t index, const MD5_CTX& state,
+                                    const unsigned char* rest, std::size_t size)>;
 
     // `handOverAt`: when no file waits for a lane and no more than this many lanes are still
     // reading, they finish in the scalar engine; with 1 or more, a batch of one file never
@@ -77,8 +95,11 @@ public:
     unsigned Lanes() const { return lanes_.Lanes(); }
 
     // Digests every input; returns when each has been reported through `done`. A failed read
-    // ends only its own file's lane.
-    LaneRunSummary Run(const std::vector<LaneInput*>& inputs, const Done& done);
+    // ends only its own file's lane. With `keep`, once no file waits and no more than a quarter
+    // of the lanes are still reading, those files are offered to `keep` before the scalar
+    // engine, so that a caller with more files to come goes on with them in full lanes.
+    LaneRunSummary Run(const std::vector<LaneInput*>& inputs, const Done& done,
+                       const Keep* keep = nullptr);
 
 private:
     struct Lane;
@@ -88,6 +109,7 @@ private:
     std::size_t Offer(const Lane& lane) const;
     void Advance(Lane& lane, unsigned index, std::size_t blocks);
     void FinishScalar(Lane& lane, unsigned index);
+    void KeepLane(Lane& lane, unsigned index, const Keep& keep);
     void Report(Lane& lane, bool complete, const unsigned char digest[16]);
 
     KeyLanes lanes_;

@@ -75,9 +75,12 @@ struct Job {
     // The reader has further reports at hand right after this job's final one (the other
     // files of its lane group): the final one need not wake anybody.
     bool followed = false;
-    // Held in a lane group: its digest came, whole or not.
+    // Held in a lane group: its digest came, whole or not; or it goes on in the next group; or
+    // its final report was made.
     bool digested = false;
     bool complete = false;
+    bool kept = false;
+    bool finished = false;
     Clock::time_point lastReport;
 };
 
@@ -115,7 +118,7 @@ struct ReaderPool::Core {
     enum class Held : unsigned char { Held, Ended, NoRoom, Scalar };
     Held Hold(Job& job, FileDigest& file, LaneGroup& group, bool followed);
     bool Holds(const FileDigest& file);
-    void RunGroup(LaneGroup& group, std::vector<std::shared_ptr<Job>>& held);
+    void RunGroup(LaneGroup& group, std::vector<std::shared_ptr<Job>>& held, bool more);
     void EndHeld(Job& job, bool last);
     Device& DeviceOf(const FileDigest& file, std::unique_lock<std::mutex>& lock);
     bool Admit(Job& job, const FileDigest& file);
@@ -361,16 +364,18 @@ void ReaderPool::Core::WorkInLanes(LaneGroup& group, std::vector<std::shared_ptr
             Forget(*job);
             break;
         case Held::NoRoom:
-            RunGroup(group, held);
+            RunGroup(group, held, true);
             continue;
         case Held::Scalar:
-            RunGroup(group, held);
+            RunGroup(group, held, false);
             RunWhole(*job, file);
             break;
         }
-        job = group.Full() ? nullptr : TakeForLanes();
+        if (group.Full())
+            RunGroup(group, held, true);
+        job = TakeForLanes();
         if (!job) {
-            RunGroup(group, held);
+            RunGroup(group, held, false);
             job = Take(&group);
         }
     }
@@ -427,33 +432,58 @@ bool ReaderPool::Core::Holds(const FileDigest& file) {
     return storage != Storage::Other;
 }
 
-// Digests the files held; each reports as soon as those taken before it have. Should the lanes
-// fail (no memory for their lists), the files not reported end as Failed.
-void ReaderPool::Core::RunGroup(LaneGroup& group, std::vector<std::shared_ptr<Job>>& held) {
+// Digests the files held; each reports as soon as those taken before it have, but for files
+// kept running into the next group when `more` files are to come: those stay in `held`, first.
+// Should the lanes fail (no memory for their lists), the files not reported end as Failed.
+void ReaderPool::Core::RunGroup(LaneGroup& group, std::vector<std::shared_ptr<Job>>& held,
+                                bool more) {
     if (held.empty())
         return;
     std::size_t reported = 0;
-    try {
-        group.Run([&](std::size_t index, const LaneOutcome& outcome) {
-            Job& job = *held[index];
-            job.digested = true;
-            job.complete = outcome.complete;
-            std::copy(std::begin(outcome.hex), std::end(outcome.hex), job.report.hex);
-            for (; reported < held.size() && held[reported]->digested; ++reported)
+    const auto flush = [&] {
+        for (; reported < held.size() && (held[reported]->digested || held[reported]->kept);
+             ++reported)
+            if (held[reported]->digested)
                 EndHeld(*held[reported], reported + 1 == held.size());
-        });
+    };
+    const std::function<void(std::size_t)> kept = [&](std::size_t index) {
+        held[index]->kept = true;
+        flush();
+    };
+    bool ran = false;
+    try {
+        group.Run(
+            [&](std::size_t index, const LaneOutcome& outcome) {
+                Job& job = *held[index];
+                job.digested = true;
+                job.complete = outcome.complete;
+                std::copy(std::begin(outcome.hex), std::end(outcome.hex), job.report.hex);
+                flush();
+            },
+            more ? &kept : nullptr);
+        ran = true;
     } catch (...) {
-        // Reported below.
+        // Every file not reported fails below.
     }
-    for (; reported < held.size(); ++reported) {
-        Fail(*held[reported]);
-        Forget(*held[reported]);
+    std::size_t stay = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        Job& job = *held[i];
+        if (ran && job.kept) {
+            job.kept = false;
+            if (stay != i)
+                held[stay] = std::move(held[i]);
+            ++stay;
+        } else if (!job.finished) {
+            Fail(job);
+            Forget(job);
+        }
     }
-    held.clear();
+    held.erase(held.begin() + static_cast<std::ptrdiff_t>(stay), held.end());
 }
 
 void ReaderPool::Core::EndHeld(Job& job, bool last) {
     job.followed = !last;
+    job.finished = true;
     const ReadReport::State state = job.cancelled  ? ReadReport::State::Stopped
                                     : job.complete ? ReadReport::State::Complete
                                                    : ReadReport::State::Failed;

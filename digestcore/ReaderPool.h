@@ -62,7 +62,8 @@ struct ReadReport {
 //   lanes keep every rule above: jobs are taken in rank order, each reader holds one file open
 //   at most, a device's turns are taken file by file, a failed read ends its own file, and a
 //   held file cancelled before its digest ends Stopped. A group's files report in the order
-//   they were taken, all but the last not prompt.
+//   they were taken, all but the last not prompt; a file still running long when few lanes are
+//   left busy, with more jobs behind, goes on in the lanes of the next group and reports there.
 class ReaderPool {
 public:
     // Called on a reader thread, once or more per job, the last time with a final state; never
