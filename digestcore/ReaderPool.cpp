@@ -115,12 +115,13 @@ struct ReaderPool::Core {
     void RunWhole(Job& job, FileDigest& named);
     ReadCallbacks Callbacks(Job& job);
     ReadOutcome Read(Job& job, FileDigest& file);
-    enum class Held : unsigned char { Held, Ended, NoRoom, Scalar };
+    enum class Held : unsigned char { Held, Ended, NoRoom, Busy, Scalar };
     Held Hold(Job& job, FileDigest& file, LaneGroup& group, bool followed);
-    bool Holds(const FileDigest& file);
+    Held MayHold(const Job& job, const FileDigest& file, bool holding);
     void RunGroup(LaneGroup& group, std::vector<std::shared_ptr<Job>>& held, bool more);
     void EndHeld(Job& job, bool last);
     Device& DeviceOf(const FileDigest& file, std::unique_lock<std::mutex>& lock);
+    bool TurnFree(const Device& slots, const QueueKey& key) const;
     bool Admit(Job& job, const FileDigest& file);
     void Fail(Job& job);
     void CloseTurn(Job& job);
@@ -366,6 +367,9 @@ void ReaderPool::Core::WorkInLanes(LaneGroup& group, std::vector<std::shared_ptr
         case Held::NoRoom:
             RunGroup(group, held, true);
             continue;
+        case Held::Busy:
+            RunGroup(group, held, false);
+            continue;
         case Held::Scalar:
             RunGroup(group, held, false);
             RunWhole(*job, file);
@@ -383,7 +387,7 @@ void ReaderPool::Core::WorkInLanes(LaneGroup& group, std::vector<std::shared_ptr
 
 // Reads the job's file into the group's room; `followed`: reports of files held before it
 // will follow any report made here. Ended when the job made its final report here, as it does
-// in Run; NoRoom and Scalar leave the file open, its turn not taken.
+// in Run; NoRoom, Busy and Scalar leave the file open, its turn not taken.
 ReaderPool::Core::Held ReaderPool::Core::Hold(Job& job, FileDigest& file, LaneGroup& group,
                                               bool followed) {
     job.followed = followed;
@@ -397,8 +401,10 @@ ReaderPool::Core::Held ReaderPool::Core::Hold(Job& job, FileDigest& file, LaneGr
         return Held::Ended;
     }
     const long long size = file.Size();
-    if (size > LaneFileLimit || !Holds(file))
+    if (size > LaneFileLimit)
         return Held::Scalar;
+    if (const Held may = MayHold(job, file, group.Count() > 0); may != Held::Held)
+        return may;
     const std::span<unsigned char> room = group.Room(size);
     if (room.empty())
         return group.Count() > 0 ? Held::NoRoom : Held::Scalar;
@@ -424,12 +430,19 @@ ReaderPool::Core::Held ReaderPool::Core::Hold(Job& job, FileDigest& file, LaneGr
     return Held::Ended;
 }
 
-// Whether a file on this storage may wait in a group for the next file's read. Not on network
-// and FUSE file systems: a read there may hang, and the files held ahead would hang with it.
-bool ReaderPool::Core::Holds(const FileDigest& file) {
+// Held when the file may join the group now. Nothing held may wait on a read to come: not on a
+// network or FUSE file system, where a read may hang (Scalar), nor for a turn on the file's
+// device while the group holds files (Busy: the group runs first). Should another reader take
+// the turn after this look, the group waits for that reader's one file.
+ReaderPool::Core::Held ReaderPool::Core::MayHold(const Job& job, const FileDigest& file,
+                                                 bool holding) {
     std::unique_lock lock(mutex);
-    const Storage storage = DeviceOf(file, lock).storage;
-    return storage != Storage::Other;
+    const Device& slots = DeviceOf(file, lock);
+    if (slots.storage == Storage::Other)
+        return Held::Scalar;
+    if (holding && !TurnFree(slots, job.key))
+        return Held::Busy;
+    return Held::Held;
 }
 
 // Digests the files held; each reports as soon as those taken before it have, but for files
@@ -617,6 +630,15 @@ Device& ReaderPool::Core::DeviceOf(const FileDigest& file, std::unique_lock<std:
     return it->second;
 }
 
+// Under the lock. Turns are kept for the names ahead of `key`: those waiting on the device, and
+// those whose device is not known yet.
+bool ReaderPool::Core::TurnFree(const Device& slots, const QueueKey& key) const {
+    const auto ahead = [&](const std::set<QueueKey>& keys) {
+        return static_cast<unsigned>(std::distance(keys.begin(), keys.lower_bound(key)));
+    };
+    return slots.active + ahead(slots.waiting) + ahead(opening) < slots.limit;
+}
+
 bool ReaderPool::Core::Admit(Job& job, const FileDigest& file) {
     std::unique_lock lock(mutex);
     job.opened = true;
@@ -632,13 +654,7 @@ bool ReaderPool::Core::Admit(Job& job, const FileDigest& file) {
     // Nothing from here on throws: the key leaves `waiting` on every way out.
     opening.erase(job.key);
     changed.notify_all();
-    // Turns kept for the names ahead: those waiting here, and those whose device is not known.
-    const auto ahead = [&](const std::set<QueueKey>& keys) {
-        return static_cast<unsigned>(std::distance(keys.begin(), keys.lower_bound(job.key)));
-    };
-    changed.wait(lock, [&] {
-        return job.cancelled || slots.active + ahead(slots.waiting) + ahead(opening) < slots.limit;
-    });
+    changed.wait(lock, [&] { return job.cancelled || TurnFree(slots, job.key); });
     slots.waiting.erase(job.key);
     if (job.cancelled) {
         lock.unlock();

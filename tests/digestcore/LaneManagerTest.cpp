@@ -4,12 +4,14 @@
 #include "LaneManager.h"
 #include "Files.h"
 #include "Md5Oracle.h"
+#include "TestedKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,24 +112,6 @@ std::vector<Batch> Batches() {
     };
 }
 
-bool ScalarForced() {
-    const char* wanted = std::getenv("KORVANE_MD5");
-    return wanted != nullptr && std::strcmp(wanted, "scalar") == 0;
-}
-
-// Each kernel this build and CPU run; only the scalar engine when KORVANE_MD5 forces it, as in
-// the second run of these tests (CMakeLists.txt).
-std::vector<LaneKernel> Kernels() {
-    if (ScalarForced())
-        return {LaneKernel::Scalar};
-    std::vector<LaneKernel> kernels;
-    for (const LaneKernel kernel :
-         {LaneKernel::Scalar, LaneKernel::Avx2, LaneKernel::Avx512, LaneKernel::Avx512x2})
-        if (LaneKernelRuns(kernel))
-            kernels.push_back(kernel);
-    return kernels;
-}
-
 TEST(LaneManager, DigestsEveryBatchOfTheTable) {
     for (const Batch& batch : Batches()) {
         SCOPED_TRACE(batch.name);
@@ -137,7 +121,7 @@ TEST(LaneManager, DigestsEveryBatchOfTheTable) {
             expected.push_back(OracleMd5(contents.back()));
         }
 
-        for (const LaneKernel kernel : Kernels()) {
+        for (const LaneKernel kernel : TestedKernels()) {
             SCOPED_TRACE(LaneKernelName(kernel));
             std::vector<std::size_t> begun;
             std::vector<MemoryInput> files;
@@ -180,7 +164,7 @@ TEST(LaneManager, DigestsEveryBatchOfTheTable) {
 // no file goes to the scalar engine.
 TEST(LaneManager, KeepsEveryFileInTheLanesWhenToldNotToHandOver) {
     const std::vector<std::size_t> sizes = HugeAmongSmall(true);
-    for (const LaneKernel kernel : Kernels()) {
+    for (const LaneKernel kernel : TestedKernels()) {
         SCOPED_TRACE(LaneKernelName(kernel));
         std::vector<std::size_t> begun;
         std::vector<std::string> contents;
@@ -202,6 +186,75 @@ TEST(LaneManager, KeepsEveryFileInTheLanesWhenToldNotToHandOver) {
             });
         EXPECT_EQ(summary.handedOver, 0u);
         EXPECT_EQ(hugeHex, OracleMd5(contents[0]));
+    }
+}
+
+// Files kept unfinished go on in a later run from their state and the bytes not hashed yet,
+// beside new files, and end with the digest of the whole file; a keep that refuses leaves its
+// file running to its end in the same run.
+TEST(LaneManager, FilesKeptGoOnInTheNextRunFromTheirState) {
+    // Long files among short ones, so that a few lanes stay busy once the short ones end.
+    std::vector<std::size_t> sizes = Repeat(640, 40);
+    for (const std::size_t size : {200000u, 150001u, 99999u, 64000u})
+        sizes.push_back(size);
+    std::vector<std::string> contents;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        contents.push_back(RandomBytes(sizes[i], static_cast<std::uint32_t>(i + 7)));
+    for (const bool refuse : {false, true}) {
+        for (const LaneKernel kernel : TestedKernels()) {
+            SCOPED_TRACE(std::string(LaneKernelName(kernel)) + (refuse ? ", refused" : ""));
+            std::vector<digestcore::HeldInput> files;
+            for (std::size_t i = 0; i < contents.size(); ++i)
+                files.emplace_back(reinterpret_cast<const unsigned char*>(contents[i].data()),
+                                   contents[i].size(), static_cast<long long>(sizes[i]));
+            std::vector<LaneInput*> inputs;
+            for (auto& file : files)
+                inputs.push_back(&file);
+            std::map<std::size_t, std::string> digests;
+            struct Kept {
+                std::size_t index;
+                MD5_CTX state;
+                std::string rest;
+            };
+            std::vector<Kept> kept;
+            const LaneManager::Keep keep = [&](std::size_t index, const MD5_CTX& state,
+                                               const unsigned char* rest, std::size_t size) {
+                if (refuse)
+                    return false;
+                kept.push_back({index, state, std::string(rest, rest + size)});
+                return true;
+            };
+            LaneManager manager(kernel);
+            const auto done = [&](std::size_t index, const LaneOutcome& outcome) {
+                EXPECT_TRUE(outcome.complete);
+                EXPECT_TRUE(digests.emplace(index, outcome.hex).second) << "file " << index;
+            };
+            const auto first = manager.Run(inputs, done, &keep);
+            EXPECT_EQ(first.kept, kept.size());
+            EXPECT_EQ(kept.empty(), refuse);
+            // The kept files, behind new files of their own, in a run of their own.
+            std::vector<digestcore::HeldInput> second;
+            std::vector<std::size_t> places;
+            for (const Kept& file : kept) {
+                second.emplace_back(reinterpret_cast<const unsigned char*>(file.rest.data()),
+                                    file.rest.size(), 0, &file.state);
+                places.push_back(file.index);
+            }
+            const std::string extra = RandomBytes(777, 99);
+            second.emplace_back(reinterpret_cast<const unsigned char*>(extra.data()), extra.size(),
+                                777);
+            places.push_back(sizes.size());
+            std::vector<LaneInput*> more;
+            for (auto& file : second)
+                more.push_back(&file);
+            manager.Run(more, [&](std::size_t index, const LaneOutcome& outcome) {
+                done(places.at(index), outcome);
+            });
+            ASSERT_EQ(digests.size(), sizes.size() + 1);
+            for (std::size_t i = 0; i < sizes.size(); ++i)
+                EXPECT_EQ(digests[i], OracleMd5(contents[i])) << "file " << i;
+            EXPECT_EQ(digests[sizes.size()], OracleMd5(extra));
+        }
     }
 }
 
