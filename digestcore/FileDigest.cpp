@@ -137,9 +137,9 @@ ReadOutcome FileDigest::ReadHeld(std::span<unsigned char> room, HeldRead& held,
         // Up to the measured end first, so that a file that kept its size ends with one call
         // that finds nothing more, as Read's does.
         const std::size_t space = room.size() - held.size;
-        const std::size_t want = held.size < expected ? expected - held.size : space;
-        if (want == 0)
+        if (space == 0)
             break;
+        const std::size_t want = held.size < expected ? expected - held.size : space;
         unsigned char* at = room.data() + held.size;
         const long long got = ReadChunk(FFd, at, std::min({want, space, HeldCall}));
         if (got < 0)

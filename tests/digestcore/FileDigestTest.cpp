@@ -184,6 +184,63 @@ TEST_F(FileDigestTest, ProceedSaysStopAndTheReadingStops) {
     }
 }
 
+// A file read whole into memory for the lanes reports as a hashed read does, chunk by chunk at
+// the same positions, and holds exactly the file's bytes; one that outgrew its room, as a file
+// growing while read does, is hashed from its first byte instead. A stop is a stop.
+TEST_F(FileDigestTest, AHeldReadReportsAsAHashedOneAndHoldsTheBytes) {
+    const std::size_t sizes[] = {0, 1, 4096, 4097, 10000, 524288, 524289, (1u << 20) + 13};
+    for (const std::size_t size : sizes) {
+        const std::string bytes = RandomBytes(size, 21);
+        const std::string path = Write("h" + std::to_string(size), bytes);
+        const Report hashed = ReadWhole(path);
+        for (const bool roomy : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << size << " bytes, room " << (roomy ? "enough" : "short"));
+            if (!roomy && size < 2)
+                continue;
+            FileDigest file;
+            ASSERT_TRUE(file.Open(path.c_str()));
+            std::vector<unsigned char> room(roomy ? size + 1 : size / 2);
+            Report held;
+            ReadCallbacks callbacks;
+            callbacks.progress = [&](long long p) { held.percentages.push_back(p); };
+            callbacks.proceed = [&] { return ++held.chunks > 0; };
+            digestcore::HeldRead read;
+            ASSERT_EQ(file.ReadHeld(room, read, callbacks), ReadOutcome::Complete);
+            EXPECT_EQ(read.hashed, !roomy);
+            // A room cut short splits chunks where it ends, as a file that grows splits them
+            // where it was measured: the values still climb to the end.
+            if (roomy) {
+                EXPECT_EQ(held.percentages, hashed.percentages);
+                EXPECT_EQ(held.chunks, hashed.chunks);
+            } else {
+                EXPECT_TRUE(std::is_sorted(held.percentages.begin(), held.percentages.end()));
+                EXPECT_EQ(held.percentages.back(), 100);
+            }
+            if (roomy) {
+                ASSERT_EQ(read.size, size);
+                EXPECT_TRUE(std::equal(
+                    bytes.begin(), bytes.end(), room.begin(),
+                    [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }));
+            } else {
+                char hex[digestcore::DigestTextSize];
+                file.Hex(hex);
+                EXPECT_EQ(hex, hashed.hex);
+            }
+        }
+    }
+    const std::string path = Write("stopped", RandomBytes(1 << 20, 6));
+    FileDigest file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    std::vector<unsigned char> room((1 << 20) + 1);
+    digestcore::HeldRead read;
+    int chunks = 0;
+    ReadCallbacks callbacks;
+    callbacks.proceed = [&] { return ++chunks < 3; };
+    EXPECT_EQ(file.ReadHeld(room, read, callbacks), ReadOutcome::Stopped);
+    EXPECT_EQ(chunks, 3);
+}
+
 // The kernel's view of this process's memory is a regular file whose first page cannot be read.
 TEST_F(FileDigestTest, ReadErrorIsAFailureAndClosesWithTheObject) {
     const std::size_t before = OpenDescriptorCount();
