@@ -2,7 +2,9 @@
 // the order ranks set, cancelling queued and running reads, and a pool that goes with reads in
 // flight.
 #include "ReaderPool.h"
+#include "LaneGroup.h"
 #include "PoolSupport.h"
+#include "TestedKernels.h"
 
 #include <algorithm>
 #include <atomic>
@@ -275,6 +277,100 @@ TEST(ReaderPool, GoesWhileAReaderIsStuckInARead) {
     EXPECT_EQ(OpenUnder(folder.Path("")), 0);
     EXPECT_EQ(afterwards, 0);
     EXPECT_TRUE(reports.Of(stuck).empty());
+}
+
+// Every batch of the table through a pool of two readers, once per kernel: each file reports
+// once, ends as it would on the scalar engine (the first kernel) with the values the scalar
+// engine reports, and gets md5sum's digest; a read that throws ends its file alone; no reader
+// holds more than one file open.
+TEST(ReaderPoolLanes, EveryKernelGivesEveryFileWhatTheScalarEngineGives) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> sizes;
+        std::size_t failing = static_cast<std::size_t>(-1); // its read throws
+    };
+    std::vector<std::size_t> spread;
+    for (std::size_t i = 0; i < 90; ++i)
+        spread.push_back(1 + (i * 37 % 90) * (i * 37 % 90) * 150); // up to 1.2 MB, scrambled
+    // The one over the limit is written sparse.
+    const std::size_t overTheLimit = static_cast<std::size_t>(digestcore::LaneFileLimit) + 4096;
+    std::vector<std::size_t> overLimit(40, 70000);
+    overLimit.insert(overLimit.begin() + 5, overTheLimit);
+    const Case cases[] = {
+        {"equal small files", std::vector<std::size_t>(150, 4096)},
+        {"empty files among small ones", {0, 0, 5, 0, 64, 0, 55, 56, 0, 119, 120, 0, 1}},
+        {"a file over the lanes' limit among others", overLimit},
+        {"a spread of sizes", spread},
+        {"a read that throws", std::vector<std::size_t>(30, 3000), 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreFolder folder;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+            paths.push_back(
+                i == c.failing ? folder.Write("fails", c.sizes[i], 1)
+                : c.sizes[i] == overTheLimit
+                    ? folder.WriteSparse(std::to_string(i), static_cast<long long>(c.sizes[i]), 3)
+                    : folder.Write(std::to_string(i), c.sizes[i], static_cast<unsigned>(i) + 2));
+        std::vector<std::string> expected;
+        for (const std::string& path : paths)
+            expected.push_back(Md5sumHex(path));
+        ReaderSeam seam({}, c.failing < paths.size() ? "/fails" : "");
+        std::map<std::size_t, std::vector<int>> scalarValues;
+        for (const LaneKernel kernel : TestedKernels()) {
+            SCOPED_TRACE(LaneKernelName(kernel));
+            Reports reports;
+            ReaderPool pool(2, reports.Sink(), kernel);
+            const JobId first = pool.Submit(paths, 0);
+            ASSERT_TRUE(reports.WaitEnded(paths.size()));
+            pool.WaitIdle();
+            EXPECT_LE(pool.MostOpen(), 2u);
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                SCOPED_TRACE(paths[i]);
+                const std::vector<ReadReport> made = reports.Of(first + i);
+                ASSERT_FALSE(made.empty());
+                EXPECT_EQ(
+                    std::count_if(made.begin(), made.end(), [](auto& r) { return r.Final(); }), 1);
+                if (i == c.failing) {
+                    EXPECT_EQ(made.back().state, State::Failed);
+                    continue;
+                }
+                EXPECT_EQ(made.back().state, State::Complete);
+                EXPECT_EQ(std::string(made.back().hex), expected[i]);
+                if (kernel == LaneKernel::Scalar) {
+                    scalarValues[i] = ValuesOf(made);
+                } else {
+                    EXPECT_EQ(ValuesOf(made), scalarValues.at(i));
+                }
+            }
+        }
+    }
+}
+
+// A file held in a lane group and cancelled before the group is digested ends Stopped; the
+// files beside it get their digests, and the group's files end in the order they were taken.
+TEST(ReaderPoolLanes, AHeldFileCancelledBeforeItsDigestEndsStopped) {
+    if (BestLaneKernel() == LaneKernel::Scalar)
+        GTEST_SKIP() << "no lanes here";
+    CoreFolder folder;
+    const auto gate = std::make_shared<Gate>();
+    ReaderSeam seam({{"/c", gate}});
+    const std::vector<std::string> paths = {folder.Write("a", 3000, 1), folder.Write("b", 5000, 2),
+                                            folder.Write("c", 7000, 3), folder.Write("d", 100, 4)};
+    Reports reports;
+    ReaderPool pool(1, reports.Sink());
+    const JobId a = pool.Submit(paths, 0);
+    // The reader stands in the read of c, with a and b held.
+    ASSERT_TRUE(gate->AwaitReader(std::chrono::seconds(30)));
+    EXPECT_TRUE(reports.Ended().empty());
+    pool.Cancel(a);
+    gate->Open();
+    ASSERT_TRUE(reports.WaitEnded(4));
+    EXPECT_EQ(reports.Ended(), (std::vector<JobId>{a, a + 1, a + 2, a + 3}));
+    EXPECT_EQ(reports.Of(a).back().state, State::Stopped);
+    for (std::size_t i = 1; i < paths.size(); ++i)
+        EXPECT_EQ(std::string(reports.Of(a + i).back().hex), Md5sumHex(paths[i])) << paths[i];
 }
 
 } // namespace
