@@ -85,6 +85,7 @@ protected:
         for (std::size_t i = 0; i < paths.size(); ++i)
             EXPECT_EQ(batch.Digests[i], Md5sumHex(paths[i])) << paths[i];
     }
+    void ArriveMidFile(const std::vector<std::string>& outerPaths);
     CoreFolder folder;
     TestHost host;
 };
@@ -103,9 +104,20 @@ TEST_F(BatchQueueTest, FilesFinishedOutOfOrderAreShownInBatchOrder) {
 
 // The batch that comes in while the big file is read runs to its end first; none of the big
 // file's values shows meanwhile, and after it the big file shows as read again.
+// With a big file first, read by the scalar engine, and with many small files, read in lane
+// groups: the new batch arrives while the groups of the outer one are being read and digested.
 TEST_F(BatchQueueTest, ABatchArrivingMidFileRunsToItsEndFirst) {
-    const std::vector<std::string> outerPaths = {folder.WriteSparse("big", 64LL << 20, 2),
-                                                 folder.Write("after", 5000, 3)};
+    const std::vector<std::string> bigFirst = {folder.WriteSparse("big", 64LL << 20, 2),
+                                               folder.Write("after", 5000, 3)};
+    for (const std::vector<std::string>& outerPaths : {bigFirst, Small("outer", 150)}) {
+        SCOPED_TRACE(outerPaths.size());
+        host.Log.clear();
+        host.Shown.clear();
+        ArriveMidFile(outerPaths);
+    }
+}
+
+void BatchQueueTest::ArriveMidFile(const std::vector<std::string>& outerPaths) {
     const std::vector<std::string> innerPaths = Small("inner", 2);
     BatchQueue queue(host, 2);
     TestBatch outer(host, "outer", outerPaths);
@@ -128,9 +140,9 @@ TEST_F(BatchQueueTest, ABatchArrivingMidFileRunsToItsEndFirst) {
     ExpectNamesInTurn({log.begin() + static_cast<std::ptrdiff_t>(innerBegin),
                        log.begin() + static_cast<std::ptrdiff_t>(innerEnd) + 1},
                       "inner", innerPaths.size());
-    // Back to the big file: read again, or done already.
+    // Back to the first file: read again, its last value, or done already.
     const std::string next = log.at(innerEnd + 1);
-    EXPECT_TRUE(next == "reading" || next == "outer finish 0") << next;
+    EXPECT_TRUE(next == "reading" || IsValue(next) || next == "outer finish 0") << next;
     ExpectDigests(inner, innerPaths);
     ExpectDigests(outer, outerPaths);
     EXPECT_EQ(host.Shown, (std::vector<std::string>{"outer", "inner", "outer"}))
