@@ -5,7 +5,8 @@
 // level of nesting keeps a stack frame or a file of its own.
 //
 // The rules the queue lives by:
-// - A batch's files reach the readers as named jobs, handed over in bursts (ReadAhead), and
+// - A batch's files reach the readers as named jobs, handed over in bursts (ReadAhead), read
+//   one by one or, in MD5, many at once in lane groups (ReaderPool.h), and
 //   the window is told about them in the batch's order whatever order they finish in. The one
 //   file the window reads on its own (DigestPaced) goes as an open file, paced to every value
 //   shown, ahead of every batch: a batch never goes through it, which would read its files one
@@ -92,8 +93,10 @@ public:
 class BatchQueue {
 public:
     // Names handed to the readers ahead of the one whose turn it is: enough that the readers
-    // do not run dry while the window takes in a gathered burst of small files, few enough
-    // that a paused batch holds little (their reports; a reader closes each file it finishes).
+    // do not run dry while the window takes in a gathered burst of small files, nor while each
+    // holds a lane group of up to 64 names and more wait for the next group; few enough that a
+    // paused batch holds little (their reports of some 400 bytes; a reader closes each file it
+    // finishes).
     static constexpr std::size_t ReadAhead = 512;
 
     // `readers` 0: as many as the machine's cores allow; `lanes` as ReaderPool takes it.
