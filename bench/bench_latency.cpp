@@ -1,7 +1,8 @@
-// How soon the window answers a click while a large file is read: the roll button is clicked
+// How soon the window answers a click while files are read: the roll button is clicked
 // through the X server (as a pointer would) at random moments while a dropped sparse file of
-// 64 GiB is read, and the time from the server taking the click in to the window handling it
-// is taken for each click. The same clicks on the idle window are the peer.
+// 64 GiB is read, and before that while 200 files of 1 MiB, dropped 150 times over in one
+// drop, are read in the lanes, and the time from the server taking the click in to the window
+// handling it is taken for each click. The same clicks on the idle window are the peer.
 //   xvfb-run bench_latency [--clicks N]
 #include "BenchFiles.h"
 #include "FrmMain_Unit1.h"
@@ -76,10 +77,12 @@ void Report(const char* what, const std::vector<double>& v) {
                 Percentile(v, 0.5), Percentile(v, 0.95), Percentile(v, 1.0));
 }
 
-void Drop(TMainForm* form, const std::string& path) {
+void Drop(TMainForm* form, const std::vector<std::string>& paths) {
+    QByteArray list;
+    for (const std::string& path : paths)
+        list += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
     QMimeData data;
-    data.setData("text/uri-list",
-                 "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n");
+    data.setData("text/uri-list", list);
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(QtWidget(form), &enter);
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -112,12 +115,23 @@ int main(int argc, char** argv) {
         return 1;
     ::close(fd);
 
-    std::vector<double> idle, reading;
+    std::vector<std::string> many;
+    const std::vector<std::string> files =
+        bench::MakeFiles(std::string(folder) + "/many", 200, 1 << 20);
+    for (int i = 0; i < 150; ++i)
+        many.insert(many.end(), files.begin(), files.end());
+
+    std::vector<double> idle, lanes, reading;
     std::thread clicker([&] {
         idle = ClickRepeatedly(clicks, x, y);
-        // Now the same while the big file is read; it is started from the event loop.
+        // The same while many files are read; the drop is made from the event loop.
         QMetaObject::invokeMethod(
-            qApp, [&] { Drop(MainForm, big); }, Qt::QueuedConnection);
+            qApp, [&] { Drop(MainForm, many); }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        lanes = ClickRepeatedly(clicks, x, y);
+        // Then while the big file is read, in a batch of its own on top.
+        QMetaObject::invokeMethod(
+            qApp, [&] { Drop(MainForm, {big}); }, Qt::QueuedConnection);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         reading = ClickRepeatedly(clicks, x, y);
         QMetaObject::invokeMethod(
@@ -126,8 +140,12 @@ int main(int argc, char** argv) {
     Application->Run();
     clicker.join();
     ::unlink(big.c_str());
+    for (const std::string& file : files)
+        ::unlink(file.c_str());
+    ::rmdir((std::string(folder) + "/many").c_str());
     ::rmdir(folder);
     Report("idle window", idle);
+    Report("while files are read", lanes);
     Report("while a file is read", reading);
     return 0;
 }

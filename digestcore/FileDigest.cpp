@@ -57,6 +57,23 @@ private:
     long long FLast = 0;
 };
 
+// Reads on to the end of the file, `block` bytes per call into `buffer`, each piece hashed by
+// `hash` and then reported.
+template <typename HashPiece>
+ReadOutcome HashToEnd(int fd, unsigned char* buffer, std::size_t block, ChunkReports& reports,
+                      const ReadCallbacks& callbacks, HashPiece hash) {
+    for (;;) {
+        const long long got = ReadChunk(fd, buffer, block);
+        if (got < 0)
+            return ReadOutcome::Failed;
+        if (got == 0)
+            return ReadOutcome::Complete;
+        hash(buffer, static_cast<std::size_t>(got));
+        if (!reports.After(static_cast<std::size_t>(got), callbacks))
+            return ReadOutcome::Stopped;
+    }
+}
+
 } // namespace
 
 FileDigest::~FileDigest() {
@@ -109,16 +126,8 @@ ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
     ChunkReports reports(FSize);
     const std::size_t block =
         FSize > SmallFileLimit && !FChunkByChunk ? buffer.size() : ChunkSize(FSize);
-    for (;;) {
-        const long long got = ReadChunk(FFd, buffer.data(), block);
-        if (got < 0)
-            return ReadOutcome::Failed;
-        if (got == 0)
-            return ReadOutcome::Complete;
-        Hash(buffer.data(), static_cast<std::size_t>(got));
-        if (!reports.After(static_cast<std::size_t>(got), callbacks))
-            return ReadOutcome::Stopped;
-    }
+    return HashToEnd(FFd, buffer.data(), block, reports, callbacks,
+                     [this](const unsigned char* data, std::size_t size) { Hash(data, size); });
 }
 
 // A held file goes to memory, not to a hash, so it is read in larger calls than Read makes:
@@ -153,16 +162,8 @@ ReadOutcome FileDigest::ReadHeld(std::span<unsigned char> room, HeldRead& held,
     // The file outgrew the room: what is held is hashed, and the rest goes through the room.
     held.hashed = true;
     Hash(room.data(), held.size);
-    for (;;) {
-        const long long got = ReadChunk(FFd, room.data(), std::min(room.size(), HeldCall));
-        if (got < 0)
-            return ReadOutcome::Failed;
-        if (got == 0)
-            return ReadOutcome::Complete;
-        Hash(room.data(), static_cast<std::size_t>(got));
-        if (!reports.After(static_cast<std::size_t>(got), callbacks))
-            return ReadOutcome::Stopped;
-    }
+    return HashToEnd(FFd, room.data(), std::min(room.size(), HeldCall), reports, callbacks,
+                     [this](const unsigned char* data, std::size_t size) { Hash(data, size); });
 }
 
 void FileDigest::Hash(const unsigned char* data, std::size_t size) {

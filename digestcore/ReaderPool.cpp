@@ -323,7 +323,8 @@ void ReaderPool::Core::Work() {
     changed.notify_all();
 }
 
-// One job through the scalar engine, however it ends; `named` is closed afterwards.
+// One job through the scalar engine, however it ends; `named` is closed afterwards, also when
+// the job was cancelled before Run read what Hold had opened.
 void ReaderPool::Core::RunWhole(Job& job, FileDigest& named) {
     try {
         Run(job, named);
@@ -331,6 +332,7 @@ void ReaderPool::Core::RunWhole(Job& job, FileDigest& named) {
         named.Close();
         Fail(job);
     }
+    named.Close();
     CloseTurn(job);
     Forget(job);
 }

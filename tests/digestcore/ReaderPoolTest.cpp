@@ -373,4 +373,39 @@ TEST(ReaderPoolLanes, AHeldFileCancelledBeforeItsDigestEndsStopped) {
         EXPECT_EQ(std::string(reports.Of(a + i).back().hex), Md5sumHex(paths[i])) << paths[i];
 }
 
+// A file too large for the lanes is opened while the files before it are held; cancelled then,
+// it ends Stopped and closed, and the next file is read from its own name.
+TEST(ReaderPoolLanes, ALargeFileCancelledAfterItsOpenLeavesNothingOpen) {
+    if (BestLaneKernel() == LaneKernel::Scalar)
+        GTEST_SKIP() << "no lanes here";
+    CoreFolder folder;
+    const std::string a = folder.Write("a", 3000, 1);
+    const std::string big =
+        folder.WriteSparse("big", static_cast<long long>(digestcore::LaneFileLimit) + 4096, 2);
+    const std::string c = folder.Write("c", 5000, 3);
+    const std::string aHex = Md5sumHex(a);
+    // The reader waits in the read of a until the big file's job is known.
+    const auto gate = std::make_shared<Gate>();
+    ReaderSeam seam({{"/a", gate}});
+    Reports reports;
+    ReaderPool::Sink record = reports.Sink();
+    std::atomic<ReaderPool*> pool{nullptr};
+    std::atomic<JobId> bigJob{0};
+    // The first file's report comes as its group runs, with the big file open behind it.
+    ReaderPool readers(1, [&](const ReadReport& report) {
+        if (report.Final() && report.hex == aHex)
+            pool.load()->Cancel(bigJob);
+        record(report);
+    });
+    pool = &readers;
+    const JobId first = readers.Submit({a, big, c}, 0);
+    bigJob = first + 1;
+    gate->Open();
+    ASSERT_TRUE(reports.WaitEnded(3));
+    readers.WaitIdle();
+    EXPECT_EQ(reports.Of(first + 1).back().state, State::Stopped);
+    EXPECT_EQ(std::string(reports.Of(first + 2).back().hex), Md5sumHex(c));
+    EXPECT_EQ(OpenUnder(folder.Path("")), 0);
+}
+
 } // namespace
