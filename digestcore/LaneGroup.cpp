@@ -60,11 +60,10 @@ void LaneGroup::Grow(std::size_t wanted) {
         std::memcpy(to, FRoom, FUsed);
     for (HeldInput& file : FFiles)
         file.MoveTo(to + (file.Data() - FRoom));
-    const std::size_t used = FUsed;
-    Release();
+    if (FRoom)
+        ::munmap(FRoom, FCapacity);
     FRoom = to;
     FCapacity = grown;
-    FUsed = used;
 }
 
 void LaneGroup::Hold(std::size_t bytes, long long size) {

@@ -57,8 +57,10 @@ struct ReadReport {
 // - Lanes: a reader that takes a named MD5 job (not paced) also takes the jobs of that kind
 //   right behind it in the queue, up to two per lane, reads each whole into memory and closes
 //   it before it opens the next, then digests them together in the multi-buffer engine
-//   (LaneGroup). A job of another kind, a file over LaneFileLimit, and a file met when memory
-//   is short go through the scalar engine as before, after the files held ahead of them. So the
+//   (LaneGroup). A job of another kind, a file over LaneFileLimit, a file on a network or FUSE
+//   file system (a read there may hang, and the files held would hang with it) and a file met
+//   when memory is short go through the scalar engine as before, after the files held ahead
+//   of them; a group is digested before its reader would wait for a device's turn. So the
 //   lanes keep every rule above: jobs are taken in rank order, each reader holds one file open
 //   at most, a device's turns are taken file by file, a failed read ends its own file, and a
 //   held file cancelled before its digest ends Stopped. A group's files report in the order
