@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace digestcore {
@@ -43,11 +44,13 @@ class HeldInput final : public LaneInput {
 public:
     HeldInput(const unsigned char* data, std::size_t size, long long expectedSize,
               const MD5_CTX* begun = nullptr)
-        : FData(data), FSize(size), FExpected(expectedSize), FBegun(begun ? *begun : MD5_CTX{}),
-          FHasBegun(begun != nullptr) {}
+        : FData(data), FSize(size), FExpected(expectedSize) {
+        if (begun)
+            FBegun = *begun;
+    }
     long long ExpectedSize() const override { return FExpected; }
     Chunk Next() override;
-    const MD5_CTX* Begun() const override { return FHasBegun ? &FBegun : nullptr; }
+    const MD5_CTX* Begun() const override { return FBegun ? &*FBegun : nullptr; }
     const unsigned char* Data() const { return FData; }
     // The bytes were moved there.
     void MoveTo(const unsigned char* data) { FData = data; }
@@ -56,8 +59,7 @@ private:
     const unsigned char* FData;
     std::size_t FSize;
     long long FExpected;
-    MD5_CTX FBegun;
-    bool FHasBegun;
+    std::optional<MD5_CTX> FBegun;
     bool FHanded = false;
 };
 

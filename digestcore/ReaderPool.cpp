@@ -301,6 +301,8 @@ void ReaderPool::Core::Work() {
     // Told apart from the window's thread in a debugger or a profile.
     ::pthread_setname_np(::pthread_self(), "korvane-reader");
     std::unique_ptr<LaneGroup> group;
+    // held[i] is the job of the group's file i: Hold adds to both at once, and RunGroup keeps
+    // the files kept for the next group first in both, in their order.
     std::vector<std::shared_ptr<Job>> held;
     if (lanes != LaneKernel::Scalar) {
         try {
