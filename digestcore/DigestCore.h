@@ -110,7 +110,9 @@ public:
     // Reads the file whole into `room` (not empty), for its digest to be computed elsewhere,
     // with the callbacks called as Read calls them. A room of at least Size() + 1 bytes holds a
     // file that kept its size; one that grew past the room is hashed here instead, from its first
-    // byte, and `held.hashed` says so. Outcomes as Read's.
+    // byte, and `held.hashed` says so. Outcomes as Read's. Only for a file on local storage
+    // (not a network, FUSE or proc file system): a read that comes back short at or past the
+    // measured size is taken for the end of the file.
     ReadOutcome ReadHeld(std::span<unsigned char> room, HeldRead& held,
                          const ReadCallbacks& callbacks);
     // Until the next Open, Read() asks the kernel for one chunk per call, so that at every

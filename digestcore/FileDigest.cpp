@@ -12,18 +12,27 @@ namespace digestcore {
 
 namespace {
 
+// One read, repeated only when a signal interrupted it before anything was read. Returns the
+// bytes read, 0 at the end, or -1 on a read error.
+long long ReadOnce(int fd, unsigned char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
 // Fills the chunk as a buffered stream read would: short only at the end of the file. Returns
 // the bytes read, 0 at the end, or -1 on a read error.
 long long ReadChunk(int fd, unsigned char* buffer, std::size_t chunk) {
     std::size_t filled = 0;
     while (filled < chunk) {
-        const ssize_t got = ::read(fd, buffer + filled, chunk - filled);
-        if (got > 0)
-            filled += static_cast<std::size_t>(got);
-        else if (got == 0)
-            break;
-        else if (errno != EINTR)
+        const long long got = ReadOnce(fd, buffer + filled, chunk - filled);
+        if (got < 0)
             return -1;
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
     }
     return static_cast<long long>(filled);
 }
@@ -135,6 +144,11 @@ ReadOutcome FileDigest::Read(std::span<unsigned char, BufferSize> buffer,
 // one by one at the same positions.
 constexpr std::size_t HeldCall = 4 * BufferSize;
 
+// Only files on local storage are held (the pool reads the others with Read), and there a read
+// of a regular file comes back short only at the end of the file. So a short read at or past
+// the measured size ends the file without the call that would find nothing more: for a small
+// file that call is a sixth of what it costs in the kernel. A short read before the measured
+// size (the file was cut meanwhile) reads on to the end as Read does.
 ReadOutcome FileDigest::ReadHeld(std::span<unsigned char> room, HeldRead& held,
                                  const ReadCallbacks& callbacks) {
     ChunkReports reports(FSize);
@@ -143,14 +157,10 @@ ReadOutcome FileDigest::ReadHeld(std::span<unsigned char> room, HeldRead& held,
         return ReadOutcome::Failed;
     const std::size_t expected = FSize > 0 ? static_cast<std::size_t>(FSize) : 0;
     for (;;) {
-        // Up to the measured end first, so that a file that kept its size ends with one call
-        // that finds nothing more, as Read's does.
-        const std::size_t space = room.size() - held.size;
-        if (space == 0)
+        const std::size_t asked = std::min(room.size() - held.size, HeldCall);
+        if (asked == 0)
             break;
-        const std::size_t want = held.size < expected ? expected - held.size : space;
-        unsigned char* at = room.data() + held.size;
-        const long long got = ReadChunk(FFd, at, std::min({want, space, HeldCall}));
+        const long long got = ReadOnce(FFd, room.data() + held.size, asked);
         if (got < 0)
             return ReadOutcome::Failed;
         if (got == 0)
@@ -158,6 +168,8 @@ ReadOutcome FileDigest::ReadHeld(std::span<unsigned char> room, HeldRead& held,
         held.size += static_cast<std::size_t>(got);
         if (!reports.After(static_cast<std::size_t>(got), callbacks))
             return ReadOutcome::Stopped;
+        if (static_cast<std::size_t>(got) < asked && held.size >= expected)
+            return ReadOutcome::Complete;
     }
     // The file outgrew the room: what is held is hashed, and the rest goes through the room.
     held.hashed = true;

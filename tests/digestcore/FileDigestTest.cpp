@@ -241,6 +241,32 @@ TEST_F(FileDigestTest, AHeldReadReportsAsAHashedOneAndHoldsTheBytes) {
     EXPECT_EQ(chunks, 3);
 }
 
+// A held read ends at the file's end as it stands when read, not at the size measured when it
+// was opened: a file grown since is held whole, one cut since holds what is left.
+TEST_F(FileDigestTest, AHeldReadTakesTheFileAsItStandsWhenRead) {
+    struct Case {
+        std::size_t opened, read;
+    };
+    for (const Case c : {Case{4096, 10000}, Case{0, 3000}, Case{524288, 600000}, Case{4096, 100},
+                         Case{600000, 524288}, Case{600000, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.opened << " bytes when opened, " << c.read << " when read");
+        const std::string bytes = RandomBytes(std::max(c.opened, c.read), 23);
+        const std::string path = Write("changes", bytes.substr(0, c.opened));
+        FileDigest file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        Write("changes", bytes.substr(0, c.read));
+        std::vector<unsigned char> room(1 << 20);
+        digestcore::HeldRead read;
+        ASSERT_EQ(file.ReadHeld(room, read, {}), ReadOutcome::Complete);
+        EXPECT_FALSE(read.hashed);
+        ASSERT_EQ(read.size, c.read);
+        EXPECT_TRUE(
+            std::equal(bytes.begin(), bytes.begin() + static_cast<long>(c.read), room.begin(),
+                       [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }));
+    }
+}
+
 // The kernel's view of this process's memory is a regular file whose first page cannot be read.
 TEST_F(FileDigestTest, ReadErrorIsAFailureAndClosesWithTheObject) {
     const std::size_t before = OpenDescriptorCount();
