@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <cstring>
 
 namespace digestcore {
 
@@ -96,11 +97,11 @@ void Hasher::Finish(unsigned char* digest) {
 // MD5Final() wipes its context, so a finished MD5 digest costs no second one here, at a file's
 // close and in the destructor alike. libcrypto's context is reset all the same: its final step
 // may leave the last block of the message in it.
+// Zeroed rather than finished: finishing hashes a block of padding, a good part of what a file
+// read whole into memory for the lanes costs here, where its context was started and never fed.
 void Hasher::Wipe() {
-    if (FUnfinished && FAlgorithm == Algorithm::Md5) {
-        unsigned char discarded[MaxDigestBytes];
-        MD5Final(discarded, &FMd5);
-    }
+    if (FUnfinished && FAlgorithm == Algorithm::Md5)
+        ::explicit_bzero(&FMd5, sizeof FMd5);
     FUnfinished = false;
     if (FEvp)
         EVP_MD_CTX_reset(FEvp);
