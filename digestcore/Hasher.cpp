@@ -94,11 +94,11 @@ void Hasher::Finish(unsigned char* digest) {
     EVP_DigestFinal_ex(FEvp, digest, &length);
 }
 
-// MD5Final() wipes its context, so a finished MD5 digest costs no second one here, at a file's
-// close and in the destructor alike. libcrypto's context is reset all the same: its final step
-// may leave the last block of the message in it.
-// Zeroed rather than finished: finishing hashes a block of padding, a good part of what a file
-// read whole into memory for the lanes costs here, where its context was started and never fed.
+// MD5Final() wipes its context, so a finished MD5 digest costs nothing more here, at a file's
+// close and in the destructor alike. One left unfinished is zeroed, not finished: finishing
+// hashed a block of padding, a good part of what a file held for the lanes costs, whose context
+// was started and never fed. libcrypto's context is reset all the same: its final step may leave
+// the last block of the message in it.
 void Hasher::Wipe() {
     if (FUnfinished && FAlgorithm == Algorithm::Md5)
         ::explicit_bzero(&FMd5, sizeof FMd5);
