@@ -328,13 +328,15 @@ void ReaderPool::Core::Work() {
 // One job through the scalar engine, however it ends; `named` is closed afterwards, also when
 // the job was cancelled before Run read what Hold had opened.
 void ReaderPool::Core::RunWhole(Job& job, FileDigest& named) {
+    bool failed = false;
     try {
         Run(job, named);
     } catch (...) {
-        named.Close();
-        Fail(job);
+        failed = true;
     }
     named.Close();
+    if (failed)
+        Fail(job);
     CloseTurn(job);
     Forget(job);
 }
