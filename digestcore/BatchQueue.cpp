@@ -25,6 +25,7 @@ constexpr auto GatherTime = std::chrono::milliseconds(1);
 BatchQueue::BatchQueue(BatchHost& host, unsigned readers, LaneKernel lanes)
     : FHost(host), FInbox(std::make_shared<Inbox>()) {
     FInbox->queue = this;
+    FSpareItems.reserve(ReadAhead);
     FPool = std::make_unique<ReaderPool>(
         readers,
         [&host, inbox = FInbox](const ReadReport& report) { Deliver(host, inbox, report); }, lanes);
@@ -173,7 +174,7 @@ bool BatchQueue::Step() {
 // of it is shown, as a handler run then may start a batch or remove its row; then its values
 // and its digest as they come.
 bool BatchQueue::StepItem(Level& level) {
-    Item& item = level.items.front();
+    Item& item = *level.items.front();
     if (item.removed) {
         // Nothing goes on until the read of a removed row is over.
         if (!item.final)
@@ -222,7 +223,7 @@ void BatchQueue::RowsRemoved() {
     for (Level& level : FStack) {
         if (!level.begun)
             continue;
-        Item& item = level.items.front();
+        Item& item = *level.items.front();
         if (item.removed || level.batch->Stands(level.next))
             continue;
         item.removed = true;
@@ -257,7 +258,7 @@ void BatchQueue::Fill(Level& level) {
     const std::size_t added = paths.size();
     const JobId first = FPool->Submit(std::move(paths), level.rank, kinds);
     for (std::size_t i = 0; i < added; ++i) {
-        Item& item = level.items.emplace_back();
+        Item& item = *level.items.emplace_back(NewItem());
         item.job = first + i;
         FItems.emplace(item.job, &item);
     }
@@ -268,9 +269,21 @@ void BatchQueue::Fill(Level& level) {
 void BatchQueue::NextName(Level& level) {
     ++level.next;
     level.begun = false;
-    const Item item = level.items.front();
+    std::unique_ptr<Item> item = std::move(level.items.front());
     level.items.pop_front();
-    Forget(item);
+    Forget(*item);
+    // No pointer to the item is left: a final report took it out of FItems, Forget any other.
+    if (FSpareItems.size() < FSpareItems.capacity())
+        FSpareItems.push_back(std::move(item));
+}
+
+std::unique_ptr<BatchQueue::Item> BatchQueue::NewItem() {
+    if (FSpareItems.empty())
+        return std::make_unique<Item>();
+    std::unique_ptr<Item> item = std::move(FSpareItems.back());
+    FSpareItems.pop_back();
+    *item = Item{};
+    return item;
 }
 
 // A read nobody will look at: its messages ignored, and stopped.
@@ -285,8 +298,8 @@ void BatchQueue::Forget(const Item& item) {
 void BatchQueue::EndTop(std::size_t unreached) {
     Level ended = std::move(FStack.back());
     FStack.pop_back();
-    for (const Item& item : ended.items)
-        Forget(item);
+    for (const std::unique_ptr<Item>& item : ended.items)
+        Forget(*item);
     try {
         ended.batch->End(unreached);
     } catch (...) {
@@ -305,7 +318,7 @@ void BatchQueue::ResumeTop() {
     level.shown = false;
     if (!level.begun)
         return;
-    Item& item = level.items.front();
+    Item& item = *level.items.front();
     if (!item.shown || item.removed || item.final)
         return;
     FHost.ShowReading();

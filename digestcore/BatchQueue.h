@@ -142,11 +142,12 @@ private:
     struct Level {
         std::unique_ptr<Batch> batch;
         std::uint64_t rank = 0;
-        std::size_t next = 0;      // the name being read, or the next to begin
-        std::size_t submitted = 0; // names handed to the pool so far
-        std::deque<Item> items;    // the submitted names from `next` on
-        bool begun = false;        // the name at `next` has its row
-        bool shown = false;        // the batch showed itself since it last became the top
+        std::size_t next = 0;                    // the name being read, or the next to begin
+        std::size_t submitted = 0;               // names handed to the pool so far
+        std::deque<std::unique_ptr<Item>> items; // the submitted names from `next` on
+        bool begun = false;                      // the name at `next` has its row
+        // The batch showed itself since it last became the top.
+        bool shown = false;
     };
     // Where the readers' reports wait for the window's thread. One message is posted for
     // whatever gathered since the last was taken, not one per report: each costs an allocation
@@ -174,6 +175,7 @@ private:
     void Fill(Level& level);
     void NextName(Level& level);
     void Forget(const Item& item);
+    std::unique_ptr<Item> NewItem();
     void Settle();
     void EndTop(std::size_t unreached);
     void ResumeTop();
@@ -190,6 +192,10 @@ private:
     std::vector<Level> FArrived;
     // Jobs whose final report has not come; null for one nobody waits for any more.
     std::unordered_map<JobId, Item*> FItems;
+    // Items of names done, for the names handed over next: a batch of small files would
+    // otherwise allocate one per name on the window's thread, in a heap its rows keep growing.
+    // Its room is taken once, so that giving an item back never allocates.
+    std::vector<std::unique_ptr<Item>> FSpareItems;
     std::uint64_t FPushes = 0;
     bool FRunning = false;
     // The first error a batch's window side raised, for whoever started the first batch.
