@@ -42,14 +42,15 @@ unsigned ParallelReads(unsigned cores, Storage storage) {
     return std::clamp(cores, 1u, MaxReaders);
 }
 
-Storage StorageOf(int fd) {
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC))
+Storage StorageOfFacts(long fileSystem, unsigned deviceMajor, int rotational) {
+    // ZFS's magic number is not among the kernel's own, the module being built apart.
+    constexpr long ZfsMagic = 0x2fc12fc1;
+    if (fileSystem == TMPFS_MAGIC || fileSystem == RAMFS_MAGIC)
         return Storage::Memory;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || major(st.st_dev) == 0)
-        return Storage::Other;
-    switch (RotationalFlag(st.st_dev)) {
+    if (deviceMajor == 0)
+        return fileSystem == BTRFS_SUPER_MAGIC || fileSystem == ZfsMagic ? Storage::LocalPool
+                                                                         : Storage::Other;
+    switch (rotational) {
     case 1:
         return Storage::Rotational;
     case 0:
@@ -57,6 +58,15 @@ Storage StorageOf(int fd) {
     default:
         return Storage::Other;
     }
+}
+
+Storage StorageOf(int fd) {
+    struct statfs fs {};
+    struct stat st {};
+    const long fileSystem = ::fstatfs(fd, &fs) == 0 ? static_cast<long>(fs.f_type) : 0;
+    const unsigned deviceMajor = ::fstat(fd, &st) == 0 ? major(st.st_dev) : 0;
+    return StorageOfFacts(fileSystem, deviceMajor,
+                          deviceMajor == 0 ? -1 : RotationalFlag(st.st_dev));
 }
 
 unsigned UsableCores() {

@@ -12,6 +12,10 @@ enum class Storage {
     SolidState,
     // tmpfs and ramfs: the page cache itself.
     Memory,
+    // A local file system that spans disks of its own (btrfs, ZFS): its files carry a device
+    // number of no disk, so whether a disk spins is not told, and they are read as Other's are.
+    // Unlike Other's, a read there waits on no network or user process.
+    LocalPool,
     // Neither a local block device nor memory (network and FUSE file systems, overlays).
     Other,
 };
@@ -27,6 +31,11 @@ unsigned ParallelReads(unsigned cores, Storage storage);
 
 // The storage the open file `fd` lies on; Other when it cannot be told.
 Storage StorageOf(int fd);
+
+// The rule StorageOf applies to what it learns of a file: the magic number of its file system
+// (statfs's f_type), the major number of its device, and that device's rotational flag from
+// the kernel (1, 0, or -1 when there is none).
+Storage StorageOfFacts(long fileSystem, unsigned deviceMajor, int rotational);
 
 // The cores this process may run on.
 unsigned UsableCores();
